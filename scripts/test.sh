@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs every test, three times over:
+#   build/       the normal build
+#   build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, every test
+#   build-tsan/  ThreadSanitizer, the tests that run the engine's worker thread
+# Any failure or sanitizer report fails the script.
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$here/scripts/common.sh"
+cd "$here"
+telvano_install_missing
+
+jobs="$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+
+echo "== normal build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTELVANO_SANITIZE=address >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== ThreadSanitizer"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTELVANO_SANITIZE=thread >/dev/null
+cmake --build build-tsan -j"$jobs"
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(serial|e2e|tools):'

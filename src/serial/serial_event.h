@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class SerialLink;
+
+// The reports of the serial port engine, passed to its handler as a plain
+// integer. The tool opens its port without modem-status reporting, so it
+// only ever sees the first four.
+enum SerialEvent : int {
+  Opened = 0,
+  Closed = 1,
+  SendDone = 2,
+  DataArrived = 3,
+  Ring = 4,
+  CarrierOn = 5,
+  CarrierOff = 6,
+};
+
+// Called on the engine's worker thread, one report at a time. A callable
+// rather than a bare function pointer, so the window can bind its own
+// transfer logic to it instead of reaching it through a global.
+using SerialEventHandler = std::function<void(SerialLink& engine, int code)>;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "serial/serial_event.h"
+
+// What the rest of the tool needs from the serial port engine. The real
+// engine (Tserial_event) implements it over a serial device; the transfer
+// tests put a recording fake in its place.
+class SerialLink {
+ public:
+  virtual ~SerialLink() = default;
+
+  // open_port result codes, single bits; 0 means open with its worker running.
+  static constexpr uint32_t kOpenOk = 0;
+  static constexpr uint32_t kMaskRefused = 1;
+  static constexpr uint32_t kTimeoutsRefused = 2;
+  static constexpr uint32_t kSettingsRefused = 4;
+  static constexpr uint32_t kCannotOpen = 8;
+  static constexpr uint32_t kNoPortName = 16;
+  static constexpr uint32_t kEventMissing = 32;
+
+  virtual void set_handler(SerialEventHandler handler) = 0;
+  // Bytes asked for by each read, 1 to 256 (larger sizes are stored as 256).
+  virtual void set_receive_size(int32_t size) = 0;
+  // portName may be null. parity: 0 none, 1 odd, 2 even.
+  virtual uint32_t open_port(const char* portName, int32_t speed, int32_t parity,
+                             uint8_t byteSize, bool modemEvents) = 0;
+  virtual void close_port() = 0;
+  virtual bool set_line(int32_t speed, bool rtsOn, bool ctsFlowControl) = 0;
+  virtual int32_t receive_count() = 0;
+  virtual const uint8_t* receive_data() = 0;
+  virtual void receive_done() = 0;
+  // Copies the block; dropped without notice while a block is still being
+  // written, when length >= 256, or without data.
+  virtual void send_block(const uint8_t* data, int32_t length) = 0;
+};

@@ -1,0 +1,130 @@
+#include "transfer/dump_capture.h"
+
+#include <cstdio>
+#include <string>
+
+#include "transfer/reset_transfer.h"
+
+namespace {
+
+constexpr uint8_t kSysExStart = 0xF0;
+constexpr uint8_t kSysExEnd = 0xF7;
+constexpr uint8_t kTimingClock = 0xF8;
+constexpr uint8_t kActiveSensing = 0xFE;
+constexpr int32_t kBlockIdleReload = 20;  // ticks of 100 ms
+
+bool IsDroppedRealTime(uint8_t b) { return b == kTimingClock || b == kActiveSensing; }
+
+bool MultiBlockMode(TransferContext& ctx) { return ctx.window.isChecked(Control::CheckBox2); }
+
+void EndSingleBlockDump(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  s.InBlock = false;
+  s.TransferDone = true;
+  ctx.window.beep();
+  ctx.window.setEnabled(Control::Button1, true);
+  ctx.window.setEnabled(Control::Button2, true);
+  ctx.window.setText(Control::Button_Open, "Close");
+}
+
+void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
+  TransferState& s = ctx.state;
+  const bool multi = MultiBlockMode(ctx);
+
+  if (!s.TransferDone) {
+    for (int i = 0; i < count; ++i) {
+      const uint8_t b = bytes[i];
+      if (IsDroppedRealTime(b)) continue;
+      if (b == kSysExStart) {
+        s.InBlock = true;
+        if (!multi) {
+          // A block cut short by a new F0 is dropped: start over.
+          s.DataCursor = 0;
+          s.DataLength = 0;
+        }
+      }
+      if (s.InBlock) {
+        // Chunks are far smaller than the spare room behind MaxDataLength;
+        // this only keeps an oversized one from running off the buffer.
+        if (s.DataCursor >= DataBufferSize) break;
+        s.DataBuffer[static_cast<std::size_t>(s.DataCursor)] = b;
+        ++s.DataCursor;
+        ++s.DataLength;
+      }
+      if (!multi && b == kSysExEnd) {
+        EndSingleBlockDump(ctx);
+        break;
+      }
+    }
+    // Real-time bytes carry no dump data: a chunk that ends with one does not
+    // keep the dump alive.
+    if (multi && s.InBlock && count > 0 && !IsDroppedRealTime(bytes[count - 1])) {
+      s.BlockIdleTicks = kBlockIdleReload;
+    }
+  }
+
+  if (s.DataLength != s.Progress) {
+    char line[32];
+    std::snprintf(line, sizeof line, " > %ld ", static_cast<long>(s.DataLength));
+    ctx.window.appendLog(line);
+    s.Progress = s.DataLength;
+  }
+}
+
+void ShowChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
+  std::string line = " >";
+  bool any = false;
+  for (int i = 0; i < count; ++i) {
+    if (IsDroppedRealTime(bytes[i])) continue;
+    char piece[8];
+    std::snprintf(piece, sizeof piece, " %02X ", bytes[i]);
+    line += piece;
+    any = true;
+  }
+  if (any) ctx.window.appendLog(line);
+}
+
+}  // namespace
+
+void Button2Click(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  if (!s.PortOpen) {
+    ctx.window.clearLog();
+    ctx.window.appendLog(kOpenPortFirst);
+    ctx.window.beep();
+    return;
+  }
+  s.InBlock = false;
+  s.DataCursor = 0;
+  s.DataLength = 0;
+  s.Progress = 0;
+  s.DumpArmed = true;
+  s.TransferDone = false;
+  ctx.window.clearLog();
+  ctx.window.setText(Control::Label4, kLabel4Blank);
+  ctx.window.appendLog(" Run the Bulk Memory Dump function on your MIDI keyboard. ");
+  ctx.window.beep();
+  ctx.window.setCommandControlsEnabled(false);
+  ctx.window.setText(Control::Button_Open, "STOP !");
+}
+
+void HandleIncomingBytes(TransferContext& ctx, const uint8_t* bytes, int count) {
+  TransferState& s = ctx.state;
+  if (s.Settling || s.SendMode) return;
+
+  // The limit only matters while a capture still stores bytes. A finished
+  // dump of up to MaxDataLength + 7 bytes must survive the stray bytes that
+  // follow it (active sensing every 300 ms) until the user has saved it.
+  const bool storing = s.DumpArmed && !s.TransferDone;
+  if (storing && s.DataLength >= MaxDataLength) {
+    ctx.window.showError(kBufferOverloaded);
+    ResetTransfer(ctx, ResetVariant::Overload);
+    return;
+  }
+
+  if (s.DumpArmed) {
+    CaptureChunk(ctx, bytes, count);
+  } else {
+    ShowChunk(ctx, bytes, count);
+  }
+}

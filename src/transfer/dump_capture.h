@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+#include "transfer/transfer_context.h"
+
+// "Memory dump" (Button2): arms the capture of a bulk dump.
+void Button2Click(TransferContext& ctx);
+
+// One received chunk (1 to 255 bytes): stored by an armed capture, shown in
+// hexadecimal otherwise. Keeps no pointer to the bytes.
+void HandleIncomingBytes(TransferContext& ctx, const uint8_t* bytes, int count);
+
+inline constexpr const char* kOpenPortFirst = " Open port first ! ";
+inline constexpr const char* kBufferOverloaded = "       Buffer overloaded !  (max 1.44 MB)  ";

@@ -1,0 +1,118 @@
+#include "transfer/memory_write.h"
+
+#include <cstdio>
+
+#include "transfer/dump_capture.h"
+
+namespace {
+
+constexpr uint8_t kSysExEnd = 0xF7;
+
+void LogRemaining(TransferContext& ctx, int32_t count) {
+  char line[32];
+  std::snprintf(line, sizeof line, " < %ld ", static_cast<long>(count));
+  ctx.window.appendLog(line);
+}
+
+// Hands the next chunk of at most 128 bytes to the engine. In single-block
+// mode the data to send ends at its first F7; it always ends at DataLength.
+void SendChunk(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  if (s.Progress <= 0) return;
+  const bool multi = ctx.window.isChecked(Control::CheckBox2);
+
+  uint8_t chunk[kWriteChunkSize];
+  int n = 0;
+  while (n < kWriteChunkSize) {
+    const uint8_t b = s.DataBuffer[static_cast<std::size_t>(s.DataCursor)];
+    ++s.DataCursor;
+    chunk[n++] = b;
+    const bool endOfData = s.Progress - n <= 0;
+    if (endOfData || (!multi && b == kSysExEnd)) {
+      s.TransferDone = true;
+      ctx.window.beep();
+      break;
+    }
+  }
+
+  ctx.link.send_block(chunk, n);
+  s.BlockInFlight = true;
+  s.Progress -= n;
+  LogRemaining(ctx, s.Progress);
+
+  if (s.TransferDone) {
+    s.DataLength = 0;
+    s.Progress = 0;
+    ctx.window.appendLog(kWriteCompleted);
+    // The controls come back with the finish, once the line is put back:
+    // a dump armed before that would run on the write's line settings.
+  }
+}
+
+}  // namespace
+
+void Bt_StoreClick(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  if (!s.PortOpen) {
+    ctx.window.clearLog();
+    ctx.window.appendLog(kOpenPortFirst);
+    ctx.window.beep();
+    return;
+  }
+  if (s.DataLength == 0) {
+    ctx.window.appendLog(kFirstOpenFile);
+    ctx.window.beep();
+    return;
+  }
+  if (s.TestBusy) {
+    // The test still offers its blocks from its pauses; the write starts as
+    // soon as the test ends, so the chord's Note Off is never left out.
+    if (!s.WriteQueued) {
+      s.WriteQueued = true;
+      ctx.window.setCommandControlsEnabled(false);
+      ctx.window.appendLog(" Write to memory starts when the test has ended. ");
+    }
+    return;
+  }
+
+  s.TransferDone = false;
+  s.SendMode = true;
+  ctx.window.setCommandControlsEnabled(false);
+  LogRemaining(ctx, s.DataLength);
+  ctx.window.processPendingWork();
+  // The user may have closed the port meanwhile, which drops the data.
+  if (!s.PortOpen || s.DataLength == 0) return;
+
+  EnterWriteLine(ctx.link, SelectedConverterType(ctx.window), ctx.sleep);
+
+  // Running from here on: no chunk may leave before the line is switched.
+  s.WriteRunning = true;
+  s.DataCursor = 0;
+  s.Progress = s.DataLength;
+  // A block of the test may still be on its way; its SendDone sends the
+  // first chunk then.
+  if (!s.BlockInFlight) SendChunk(ctx);
+  ctx.window.processPendingWork();
+}
+
+std::optional<ConverterType> SendNextChunk(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  s.BlockInFlight = false;
+  // Only a write that is running may send or finish; a SendDone of a test
+  // block, or of a write the user has cut off, changes nothing.
+  if (!s.WriteRunning) return std::nullopt;
+  if (s.TransferDone) return SelectedConverterType(ctx.window);
+  if (s.DataLength > 0) SendChunk(ctx);
+  return std::nullopt;
+}
+
+void FinishWrite(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  // Closing the port while the line was being put back ended the write.
+  if (!s.WriteRunning) return;
+  s.WriteRunning = false;
+  s.TransferDone = false;
+  s.SendMode = false;
+  s.DumpArmed = false;
+  ctx.window.setCommandControlsEnabled(true);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+
+#include "serial/converter.h"
+#include "transfer/transfer_context.h"
+
+// "Write to memory" (Bt_Store): sends DataBuffer in chunks of at most 128
+// bytes, each after the previous one's SendDone.
+void Bt_StoreClick(TransferContext& ctx);
+
+// Runs for every SendDone, on the UI thread. When the write's last chunk has
+// gone out it returns the converter type whose write line must now be left;
+// the caller does that on the worker thread (its pauses hold the worker, not
+// the window) and then calls FinishWrite.
+std::optional<ConverterType> SendNextChunk(TransferContext& ctx);
+void FinishWrite(TransferContext& ctx);
+
+inline constexpr const char* kFirstOpenFile = " First open the SysEx file ! ";
+inline constexpr const char* kWriteCompleted = " Memory bulk loading completed. ";
+inline constexpr int kWriteChunkSize = 128;

@@ -1,0 +1,40 @@
+#include "transfer/reset_transfer.h"
+
+void ResetTransfer(TransferContext& ctx, ResetVariant variant) {
+  TransferState& s = ctx.state;
+  if (variant == ResetVariant::Overload) s.TransferDone = true;
+
+  s.InBlock = false;
+  s.DataCursor = 0;
+  s.DataLength = 0;
+  s.Progress = 0;
+  s.DumpArmed = false;
+
+  if (variant == ResetVariant::Port) {
+    s.SendMode = false;
+    // A multi-block countdown still running from a capture that the close cut
+    // off would otherwise end that dump later and show "Close" on a closed port.
+    s.BlockIdleTicks = 0;
+    s.WriteRunning = false;
+    s.WriteQueued = false;
+    // A new connection, or none: no SendDone of the old one is coming.
+    s.BlockInFlight = false;
+  }
+  // An empty buffer has nothing left to send, so nothing may keep throwing
+  // received bytes away after a refused file.
+  if (variant == ResetVariant::TooBig) s.SendMode = false;
+
+  if (variant == ResetVariant::TooBig || variant == ResetVariant::Overload) {
+    ctx.window.clearLog();
+  }
+  ctx.window.setText(Control::Edit_Data, "");
+  ctx.window.setText(Control::Label4, kLabel4Blank);
+
+  for (Control control : kCommandControls) {
+    // The open/close command disabled its own button while it ran.
+    if (variant == ResetVariant::Port && control == Control::CheckBox2) {
+      ctx.window.setEnabled(Control::Button_Open, true);
+    }
+    ctx.window.setEnabled(control, true);
+  }
+}

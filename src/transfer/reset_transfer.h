@@ -1,0 +1,18 @@
+#pragma once
+
+#include "transfer/transfer_context.h"
+
+enum class ResetVariant {
+  Port,      // the open/close command, after each of its outcomes
+  TooBig,    // a SysEx file that is too big to load
+  Save,      // "SysEx file save", once its dialog has closed
+  Overload,  // the capture buffer ran full
+};
+
+// The common reset of the data, the capture flags and the controls. It never
+// changes the caption of Button_Open.
+void ResetTransfer(TransferContext& ctx, ResetVariant variant);
+
+// The 49 blanks that Label4 holds when it names no file.
+inline constexpr const char* kLabel4Blank =
+    "                                                 ";

@@ -1,0 +1,124 @@
+#include "transfer/test_transmission.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "transfer/dump_capture.h"
+#include "transfer/memory_write.h"
+
+namespace {
+
+constexpr std::size_t kMaxTextBytes = 250;
+
+// Edit_Data's text arrives as UTF-8. Each character becomes one byte:
+// Latin-1 where it has one, '?' for anything beyond it or malformed.
+std::vector<uint8_t> TextToBytes(const std::string& utf8) {
+  std::vector<uint8_t> out;
+  std::size_t i = 0;
+  while (i < utf8.size() && out.size() < kMaxTextBytes) {
+    const auto lead = static_cast<uint8_t>(utf8[i]);
+    const std::size_t len = lead < 0x80 ? 1
+                          : (lead & 0xE0) == 0xC0 ? 2
+                          : (lead & 0xF0) == 0xE0 ? 3
+                          : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    bool ok = len != 0 && i + len <= utf8.size();
+    uint32_t cp = len == 1 ? lead : lead & (0x7Fu >> len);
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const auto cont = static_cast<uint8_t>(utf8[i + k]);
+      ok = (cont & 0xC0) == 0x80;
+      cp = (cp << 6) | (cont & 0x3Fu);
+    }
+    if (!ok) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    out.push_back(cp <= 0xFF ? static_cast<uint8_t>(cp) : '?');
+    i += len;
+  }
+  return out;
+}
+
+std::string HexLine(const uint8_t* bytes, int count) {
+  std::string line = " <";
+  for (int i = 0; i < count; ++i) {
+    char piece[4];
+    std::snprintf(piece, sizeof piece, " %02X", bytes[i]);
+    line += piece;
+  }
+  // The seven-byte messages' lines end with a blank, the short ones' do not.
+  if (count == 7) line += ' ';
+  return line;
+}
+
+void Offer(TransferContext& ctx, const uint8_t* bytes, int count) {
+  // A block offered while the previous one is still being written would be
+  // dropped by the engine; it is left out here just the same, and nothing
+  // is marked as in flight that the engine never took.
+  if (ctx.state.BlockInFlight) return;
+  ctx.link.send_block(bytes, count);
+  ctx.state.BlockInFlight = true;
+}
+
+void PauseAndServe(TransferContext& ctx, int milliseconds) {
+  ctx.window.pause(milliseconds);
+  ctx.window.processPendingWork();
+}
+
+void SendChord(TransferContext& ctx) {
+  static const uint8_t kStop[] = {0xFC};
+  static const uint8_t kProgram[] = {0xC0, 0x00};
+  // Middle C, E and G, velocity 127, the second and third by running status.
+  static const uint8_t kNotesOn[] = {0x90, 0x3C, 0x7F, 0x40, 0x7F, 0x43, 0x7F};
+  static const uint8_t kNotesOff[] = {0x80, 0x3C, 0x50, 0x40, 0x50, 0x43, 0x50};
+
+  auto send = [&ctx](const uint8_t* bytes, int count) {
+    Offer(ctx, bytes, count);
+    ctx.window.processPendingWork();
+    ctx.window.appendLog(HexLine(bytes, count));
+  };
+
+  send(kStop, 1);
+  PauseAndServe(ctx, 100);
+  send(kProgram, 2);
+  PauseAndServe(ctx, 100);
+  send(kNotesOn, 7);
+  ctx.window.processPendingWork();
+  for (int i = 0; i < 20; ++i) PauseAndServe(ctx, 100);
+  send(kNotesOff, 7);
+  ctx.window.processPendingWork();
+  ctx.window.pause(10);
+}
+
+}  // namespace
+
+void Button_SendClick(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  if (s.TestBusy) return;
+  if (!s.PortOpen) {
+    ctx.window.clearLog();
+    ctx.window.appendLog(kOpenPortFirst);
+    ctx.window.beep();
+    return;
+  }
+  ctx.window.processPendingWork();
+  s.TestBusy = true;
+
+  const std::string text = ctx.window.text(Control::Edit_Data);
+  if (!text.empty()) {
+    const std::vector<uint8_t> bytes = TextToBytes(text);
+    Offer(ctx, bytes.data(), static_cast<int>(bytes.size()));
+    PauseAndServe(ctx, 100);
+    ctx.window.appendLog(" < " + text);
+  } else {
+    ctx.window.processPendingWork();
+    SendChord(ctx);
+  }
+  s.TestBusy = false;
+
+  if (s.WriteQueued) {
+    s.WriteQueued = false;
+    Bt_StoreClick(ctx);
+  }
+}

@@ -1,0 +1,24 @@
+#include "transfer/timer_tick.h"
+
+void Timer1Timer(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+
+  if (ctx.window.isChecked(Control::CheckBox2) && s.BlockIdleTicks > 0) {
+    --s.BlockIdleTicks;
+    if (s.BlockIdleTicks == 0) {
+      // Two seconds of silence: the multi-block dump is over.
+      s.InBlock = false;
+      s.TransferDone = true;
+      if (s.DataLength != 0) ctx.window.beep();
+      ctx.window.setEnabled(Control::Button1, true);
+      ctx.window.setEnabled(Control::Button2, true);
+      ctx.window.setText(Control::Button_Open, "Close");
+      ctx.window.processPendingWork();
+    }
+  }
+
+  if (s.Settling && s.SettleTicks > 0) {
+    --s.SettleTicks;
+    if (s.SettleTicks == 0) s.Settling = false;
+  }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// The limit of a dump and of a loaded file, which the messages call "1.44 MB"
+// (1.44 x 1,048,576 with the fraction dropped).
+inline constexpr int32_t MaxDataLength = 1509949;
+// The capture tests the limit before each chunk and stores a chunk that starts
+// below it whole; the 16 spare bytes hold that last chunk's overhang.
+inline constexpr int32_t DataBufferSize = MaxDataLength + 16;
+// Room for a device path such as a /dev/serial/by-id link.
+inline constexpr std::size_t PortNameCapacity = 255;
+
+// Everything the tool knows about its current work. One instance lives for
+// the whole program; every command, timer tick and serial report reads and
+// changes it, always on the UI thread (see serial_event_dispatch.h).
+struct TransferState {
+  bool PortOpen = false;
+  // Written when the engine reports Closed, polled by Exit while it waits.
+  std::atomic<bool> LinkClosed{true};
+  int32_t DataCursor = 0;  // offset into DataBuffer
+  int32_t DataLength = 0;
+  int32_t Progress = 0;
+  bool InBlock = false;
+  bool TransferDone = false;
+  bool DumpArmed = false;
+  bool SendMode = false;
+  bool TestBusy = false;
+  bool Settling = true;
+  int32_t BlockIdleTicks = 0;
+  int32_t SettleTicks = 10;
+  std::array<uint8_t, DataBufferSize> DataBuffer{};
+  std::string PortName;
+  int32_t BaudRate = 0;
+
+  // A memory write has been started and not yet finished (its line not yet
+  // put back). Only such a write's last SendDone runs the finish, so a
+  // SendDone of a test block, or one that comes after the user cut the write
+  // off, never does.
+  bool WriteRunning = false;
+  // "Write to memory" was given while a test was still offering its blocks;
+  // the write starts when the test ends, so the two never offer blocks at the
+  // same time.
+  bool WriteQueued = false;
+  // A block has been handed to the engine and its SendDone has not come yet.
+  // The engine drops a block offered meanwhile without notice, so a write
+  // chunk is only ever offered while this is false.
+  bool BlockInFlight = false;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The controls of the main window that the logic touches, by their form names.
+enum class Control {
+  Button_Open,
+  Button_Send,
+  Button1,
+  Button2,
+  Button3,
+  Button4,
+  Bt_Load,
+  Bt_Store,
+  CheckBox1,
+  CheckBox2,
+  RadioGroup1,
+  ComboBox1,
+  Edit_Data,
+  Label1,
+  Label4,
+  Label9,
+  Timer1,
+};
+
+// The seven controls that a running transfer disables, always switched in
+// this order.
+inline constexpr Control kCommandControls[] = {
+    Control::Button_Send, Control::Button1, Control::Button2, Control::Button3,
+    Control::Bt_Load,     Control::Bt_Store, Control::CheckBox2,
+};
+
+const char* ControlName(Control control);
+
+// The filter of both SysEx file dialogs: two entries, "description|pattern".
+inline constexpr const char* kSysExFileFilter =
+    "SysEx Files (*.syx )|*.syx;|All Files (*.*)|*.*";
+
+// Everything the logic may do to the main window. The Qt window implements it;
+// tests use a fake that records every effect in order. All calls are made on
+// the UI thread.
+class WindowOps {
+ public:
+  virtual ~WindowOps() = default;
+
+  virtual void appendLog(const std::string& line) = 0;
+  virtual void clearLog() = 0;
+
+  // Caption of a button or label, text of Edit_Data or ComboBox1. Setting the
+  // text of ComboBox1 runs no change handler.
+  virtual void setText(Control control, const std::string& text) = 0;
+  virtual std::string text(Control control) = 0;
+  virtual void setEnabled(Control control, bool enabled) = 0;
+
+  // Checked state of CheckBox1/CheckBox2. Setting a different value runs the
+  // control's click handler, as a user's click would.
+  virtual bool isChecked(Control control) = 0;
+  virtual void setChecked(Control control, bool checked) = 0;
+  // ItemIndex of RadioGroup1 (-1: nothing chosen). Same rule for setting.
+  virtual int itemIndex(Control control) = 0;
+  virtual void setItemIndex(Control control, int index) = 0;
+
+  // The port list of ComboBox1. Selecting from the program runs no handler.
+  virtual void setPortList(const std::vector<std::string>& names) = 0;
+
+  // The port lamp: lit lime, or unlit silver.
+  virtual void setPortLamp(bool lit) = 0;
+
+  // The system's default alert sound; returns at once.
+  virtual void beep() = 0;
+  // Modal error box: the text, caption "Error", error icon, OK button.
+  virtual void showError(const std::string& text) = 0;
+  // Modal question with Yes and No, empty caption, no icon. True for Yes.
+  virtual bool askYesNo(const std::string& text) = 0;
+
+  // File dialogs. The filter is kSysExFileFilter. Empty optional: cancelled.
+  virtual std::optional<std::string> chooseOpenFile(const std::string& filter,
+                                                    const std::string& fileName) = 0;
+  virtual std::optional<std::string> chooseSaveFile(const std::string& filter,
+                                                    const std::string& defaultExt) = 0;
+  virtual bool fileExists(const std::string& path) = 0;
+
+  // Handle everything pending: painting, clicks, timer ticks, and the effects
+  // the worker thread has handed over.
+  virtual void processPendingWork() = 0;
+  // A plain sleep of the UI thread (the pauses of the test and of the line
+  // switch before a write); the window is not served meanwhile.
+  virtual void pause(int milliseconds) = 0;
+
+  void setCommandControlsEnabled(bool enabled) {
+    for (Control control : kCommandControls) setEnabled(control, enabled);
+  }
+};

@@ -1,0 +1,142 @@
+#include "support/fake_window.h"
+
+#include <filesystem>
+
+FakeWindow::FakeWindow() {
+  texts[Control::Button_Open] = "Open port";
+  texts[Control::Label1] = "CTS  handshake      38400 Bd";
+  texts[Control::Label9] = "Closed";
+  indexes[Control::RadioGroup1] = 0;
+  checked[Control::CheckBox1] = false;
+  checked[Control::CheckBox2] = false;
+}
+
+void FakeWindow::appendLog(const std::string& line) {
+  effects.push_back("log: " + line);
+  log.push_back(line);
+}
+
+void FakeWindow::clearLog() {
+  effects.push_back("clear");
+  log.clear();
+}
+
+void FakeWindow::setText(Control control, const std::string& text) {
+  effects.push_back(std::string("text ") + ControlName(control) + "=" + text);
+  texts[control] = text;
+}
+
+std::string FakeWindow::text(Control control) { return texts[control]; }
+
+void FakeWindow::setEnabled(Control control, bool on) {
+  effects.push_back(std::string(on ? "enable " : "disable ") + ControlName(control));
+  enabled[control] = on;
+}
+
+bool FakeWindow::isChecked(Control control) { return checked[control]; }
+
+void FakeWindow::setChecked(Control control, bool on) {
+  effects.push_back(std::string("check ") + ControlName(control) + "=" + (on ? "1" : "0"));
+  checked[control] = on;
+}
+
+int FakeWindow::itemIndex(Control control) { return indexes[control]; }
+
+void FakeWindow::setItemIndex(Control control, int index) {
+  effects.push_back(std::string("index ") + ControlName(control) + "=" + std::to_string(index));
+  indexes[control] = index;
+}
+
+void FakeWindow::setPortList(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const auto& n : names) joined += (joined.empty() ? "" : ",") + n;
+  effects.push_back("ports " + joined);
+  portList = names;
+}
+
+void FakeWindow::setPortLamp(bool lit) {
+  effects.push_back(lit ? "lamp on" : "lamp off");
+  lampLit = lit;
+}
+
+void FakeWindow::beep() { effects.push_back("beep"); }
+
+void FakeWindow::showError(const std::string& text) {
+  effects.push_back("error: " + text);
+  if (onError) onError();
+}
+
+bool FakeWindow::askYesNo(const std::string& text) {
+  effects.push_back("ask: " + text);
+  if (yesNoAnswers.empty()) return false;
+  bool answer = yesNoAnswers.front();
+  yesNoAnswers.pop_front();
+  return answer;
+}
+
+std::optional<std::string> FakeWindow::chooseOpenFile(const std::string& filter,
+                                                      const std::string& fileName) {
+  effects.push_back("open-dialog");
+  dialogFilters.push_back(filter);
+  dialogArguments.push_back(fileName);
+  if (openAnswers.empty()) return std::nullopt;
+  auto answer = openAnswers.front();
+  openAnswers.pop_front();
+  return answer;
+}
+
+std::optional<std::string> FakeWindow::chooseSaveFile(const std::string& filter,
+                                                      const std::string& defaultExt) {
+  effects.push_back("save-dialog");
+  dialogFilters.push_back(filter);
+  dialogArguments.push_back(defaultExt);
+  if (saveAnswers.empty()) return std::nullopt;
+  auto answer = saveAnswers.front();
+  saveAnswers.pop_front();
+  return answer;
+}
+
+bool FakeWindow::fileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+void FakeWindow::processPendingWork() {
+  effects.push_back("process");
+  if (onProcessPendingWork) onProcessPendingWork();
+}
+
+void FakeWindow::pause(int milliseconds) {
+  effects.push_back("pause " + std::to_string(milliseconds));
+  if (onPause) onPause(milliseconds);
+}
+
+bool FakeWindow::isEnabled(Control control) const {
+  auto it = enabled.find(control);
+  return it == enabled.end() || it->second;
+}
+
+std::vector<std::string> FakeWindow::effectsSince(std::size_t start) const {
+  if (start >= effects.size()) return {};
+  return {effects.begin() + static_cast<long>(start), effects.end()};
+}
+
+std::vector<std::string> FakeWindow::effectsMatching(
+    std::initializer_list<const char*> prefixes) const {
+  std::vector<std::string> out;
+  for (const auto& e : effects) {
+    for (const char* p : prefixes) {
+      if (e.rfind(p, 0) == 0) {
+        out.push_back(e);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<bool> FakeWindow::commandControlsEnabled() const {
+  std::vector<bool> out;
+  for (Control c : kCommandControls) out.push_back(isEnabled(c));
+  return out;
+}

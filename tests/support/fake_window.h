@@ -1,0 +1,82 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "transfer/window_ops.h"
+
+// A window without a display. Every effect is recorded, in order, as one
+// short text, so a test can assert the exact sequence:
+//   "log: <line>"          appendLog        "clear"               clearLog
+//   "text Label4=<text>"   setText          "enable Button1"      setEnabled
+//   "disable Button1"                       "beep"
+//   "error: <text>"        showError        "ask: <text>"         askYesNo
+//   "open-dialog"          chooseOpenFile   "save-dialog"         chooseSaveFile
+//   "check CheckBox1=1"    setChecked       "index RadioGroup1=1" setItemIndex
+//   "ports a,b"            setPortList      "lamp on"/"lamp off"  setPortLamp
+//   "process"              processPendingWork
+//   "pause 100"            pause
+// Reads record nothing. The current state of every control is kept as well.
+class FakeWindow : public WindowOps {
+ public:
+  FakeWindow();
+
+  void appendLog(const std::string& line) override;
+  void clearLog() override;
+  void setText(Control control, const std::string& text) override;
+  std::string text(Control control) override;
+  void setEnabled(Control control, bool enabled) override;
+  bool isChecked(Control control) override;
+  void setChecked(Control control, bool checked) override;
+  int itemIndex(Control control) override;
+  void setItemIndex(Control control, int index) override;
+  void setPortList(const std::vector<std::string>& names) override;
+  void setPortLamp(bool lit) override;
+  void beep() override;
+  void showError(const std::string& text) override;
+  bool askYesNo(const std::string& text) override;
+  std::optional<std::string> chooseOpenFile(const std::string& filter,
+                                            const std::string& fileName) override;
+  std::optional<std::string> chooseSaveFile(const std::string& filter,
+                                            const std::string& defaultExt) override;
+  bool fileExists(const std::string& path) override;
+  void processPendingWork() override;
+  void pause(int milliseconds) override;
+
+  // --- test side ---
+  std::vector<std::string> effects;  // everything, in order
+  std::vector<std::string> log;      // what the log pane holds now
+  std::map<Control, std::string> texts;
+  std::map<Control, bool> enabled;   // absent: enabled
+  std::map<Control, bool> checked;
+  std::map<Control, int> indexes;
+  std::vector<std::string> portList;
+  bool lampLit = false;
+
+  // Scripted answers; an empty queue means "cancel" for dialogs, "No" for
+  // questions. The filters and names passed to the dialogs are kept.
+  std::deque<std::optional<std::string>> openAnswers;
+  std::deque<std::optional<std::string>> saveAnswers;
+  std::deque<bool> yesNoAnswers;
+  std::vector<std::string> dialogFilters;
+  std::vector<std::string> dialogArguments;  // fileName / defaultExt given
+
+  // Run from processPendingWork() and showError(), so a test can let "the
+  // worker's" reports arrive while a command serves pending work.
+  std::function<void()> onProcessPendingWork;
+  std::function<void()> onError;
+  // Called for each pause; tests advance their clock here.
+  std::function<void(int)> onPause;
+
+  bool isEnabled(Control control) const;
+  // The effects recorded since the given index (for asserting a tail).
+  std::vector<std::string> effectsSince(std::size_t start) const;
+  // Only the effects that start with one of the prefixes, in order.
+  std::vector<std::string> effectsMatching(std::initializer_list<const char*> prefixes) const;
+  // The seven command controls' enabled states, in their fixed order.
+  std::vector<bool> commandControlsEnabled() const;
+};

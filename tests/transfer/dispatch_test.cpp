@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/transfer_fixture.h"
+#include "transfer/dump_capture.h"
+#include "transfer/serial_event_dispatch.h"
+
+namespace {
+
+// Counts the hand-overs to the UI thread and runs them inline.
+class CountingExecutor : public UiExecutor {
+ public:
+  void runOnUi(const std::function<void()>& task) override {
+    ++calls;
+    task();
+  }
+  int calls = 0;
+};
+
+struct DispatchFixture : TransferFixture {
+  CountingExecutor ui;
+  SerialEventDispatch dispatch{ctx, ui};
+  void report(int code) { dispatch.OnSerialEvent(link, code); }
+};
+
+TEST(Dispatch, OpenedAndClosedLogAndClosedSetsLinkClosed) {
+  DispatchFixture f;
+  f.state.LinkClosed = false;
+  f.report(Opened);
+  EXPECT_FALSE(f.state.LinkClosed);
+  f.report(Closed);
+  EXPECT_TRUE(f.state.LinkClosed);
+  EXPECT_EQ(f.window.effects,
+            (std::vector<std::string>{"log:  Connected !", "log:  Disconnected !"}));
+  EXPECT_EQ(f.ui.calls, 2) << "each report is handled on the UI thread";
+}
+
+TEST(Dispatch, ModemReportsAndUnknownCodesChangeNothing) {
+  DispatchFixture f;
+  f.openPort();
+  for (int code : {int(Ring), int(CarrierOn), int(CarrierOff), 7, -1, 1000}) f.report(code);
+  EXPECT_TRUE(f.window.effects.empty());
+  EXPECT_EQ(f.link.receiveDoneCalls, 0);
+  EXPECT_TRUE(f.link.blocks.empty());
+}
+
+TEST(Dispatch, DataArrivedGoesToTheMonitorAndAlwaysCallsReceiveDone) {
+  DispatchFixture f;
+  f.openPort();
+  f.link.received = {0x90, 0x3C, 0x7F};
+  f.report(DataArrived);
+  EXPECT_EQ(f.window.log, (std::vector<std::string>{" > 90  3C  7F "}));
+  EXPECT_EQ(f.link.receiveDoneCalls, 1);
+
+  f.state.Settling = true;  // thrown away, but the next read is still asked for
+  f.report(DataArrived);
+  EXPECT_EQ(f.window.log.size(), 1u);
+  EXPECT_EQ(f.link.receiveDoneCalls, 2);
+}
+
+TEST(Dispatch, CountOf256IsCutTo255) {
+  DispatchFixture f;
+  f.openPort();
+  Button2Click(f.ctx);
+  f.link.received.assign(256, 0x11);
+  f.link.received[0] = 0xF0;
+  f.state.Settling = false;
+  f.setMultiBlock(true);
+  f.report(DataArrived);
+  EXPECT_EQ(f.state.DataLength, 255);
+  EXPECT_EQ(f.link.receiveDoneCalls, 1);
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/transfer_fixture.h"
+#include "transfer/dump_capture.h"
+#include "transfer/memory_write.h"
+#include "transfer/reset_transfer.h"
+#include "transfer/serial_event_dispatch.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct WriteFixture : TransferFixture {
+  InlineUiExecutor ui;
+  SerialEventDispatch dispatch{ctx, ui};
+
+  WriteFixture() { openPort(); }
+
+  // What a file load leaves behind.
+  void load(const Bytes& data) {
+    std::copy(data.begin(), data.end(), state.DataBuffer.begin());
+    state.DataLength = static_cast<int32_t>(data.size());
+    state.DataCursor = 0;
+    state.Progress = state.DataLength;
+    state.SendMode = true;
+  }
+  // Plays the engine: the block in flight has been written.
+  void sendDone() {
+    link.completeSend();
+    dispatch.OnSerialEvent(link, SendDone);
+  }
+  // Runs the whole write: every chunk's SendDone, then one more.
+  void runWrite() {
+    Bt_StoreClick(ctx);
+    for (int guard = 0; guard < 20000 && (state.WriteRunning || link.writePending); ++guard) {
+      sendDone();
+    }
+  }
+  std::vector<std::size_t> chunkSizes() const {
+    std::vector<std::size_t> out;
+    for (const auto& b : link.blocks) out.push_back(b.bytes.size());
+    return out;
+  }
+  std::vector<std::string> countLines() const {
+    std::vector<std::string> out;
+    for (const auto& l : window.log) {
+      if (l.rfind(" < ", 0) == 0) out.push_back(l);
+    }
+    return out;
+  }
+};
+
+Bytes Block(std::size_t size, uint8_t fill = 0x11) {
+  Bytes b(size, fill);
+  b.front() = 0xF0;
+  b.back() = 0xF7;
+  return b;
+}
+
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct ChunkCase {
+  const char* name;
+  Bytes data;
+  bool multi;
+  std::vector<std::size_t> chunks;
+  std::vector<std::string> counts;
+};
+
+class WriteChunkTest : public ::testing::TestWithParam<ChunkCase> {};
+
+TEST_P(WriteChunkTest, ChunksAndCounts) {
+  const ChunkCase& c = GetParam();
+  WriteFixture f;
+  f.setMultiBlock(c.multi);
+  f.load(c.data);
+  f.runWrite();
+  EXPECT_EQ(f.chunkSizes(), c.chunks);
+  EXPECT_EQ(f.countLines(), c.counts);
+  // Sent bytes are a prefix of the data, in order.
+  const Bytes sent = f.link.allBytes();
+  EXPECT_TRUE(std::equal(sent.begin(), sent.end(), c.data.begin()));
+  EXPECT_EQ(f.link.droppedBlocks, 0);
+  // Completion line right after the last count, then the finish.
+  ASSERT_GE(f.window.log.size(), 2u);
+  EXPECT_EQ(f.window.log.back(), " Memory bulk loading completed. ");
+  EXPECT_EQ(f.state.DataLength, 0);
+  EXPECT_EQ(f.state.Progress, 0);
+  EXPECT_FALSE(f.state.SendMode);
+  EXPECT_FALSE(f.state.TransferDone);
+  EXPECT_FALSE(f.state.DumpArmed);
+  EXPECT_EQ(f.window.commandControlsEnabled(), std::vector<bool>(7, true));
+}
+
+Bytes Plain(std::size_t n) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i % 0x70);
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteChunkTest,
+    ::testing::Values(
+        ChunkCase{"Multi300", Plain(300), true, {128, 128, 44},
+                  {" < 300 ", " < 172 ", " < 44 ", " < 0 "}},
+        ChunkCase{"Single200OneBlock", Block(200), false, {128, 72},
+                  {" < 200 ", " < 72 ", " < 0 "}},
+        ChunkCase{"Multi200OneBlock", Block(200), true, {128, 72}, {" < 200 ", " < 72 ", " < 0 "}},
+        ChunkCase{"SingleStopsAfterFirstBlock", Concat(Block(150), Block(150)), false, {128, 22},
+                  {" < 300 ", " < 172 ", " < 150 "}},
+        ChunkCase{"MultiSendsBothBlocks", Concat(Block(150), Block(150)), true, {128, 128, 44},
+                  {" < 300 ", " < 172 ", " < 44 ", " < 0 "}},
+        ChunkCase{"Exactly128", Plain(128), true, {128}, {" < 128 ", " < 0 "}},
+        ChunkCase{"Multi129", Plain(129), true, {128, 1}, {" < 129 ", " < 1 ", " < 0 "}},
+        ChunkCase{"Single10", Block(10), false, {10}, {" < 10 ", " < 0 "}},
+        ChunkCase{"SingleTwoTinyBlocks", Bytes{0xF0, 0x01, 0xF7, 0xF0, 0x02, 0xF7}, false, {3},
+                  {" < 6 ", " < 3 "}},
+        ChunkCase{"SingleWithoutF7SendsAll", Bytes{1, 2, 3, 4, 5}, false, {5}, {" < 5 ", " < 0 "}},
+        ChunkCase{"OneByte", Bytes{0x42}, true, {1}, {" < 1 ", " < 0 "}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MemoryWrite, CommandRunsEverythingForASingleChunk) {
+  WriteFixture f;
+  f.load(Block(10));
+  Bt_StoreClick(f.ctx);
+  EXPECT_EQ(f.window.effects,
+            (std::vector<std::string>{
+                "disable Button_Send", "disable Button1", "disable Button2", "disable Button3",
+                "disable Bt_Load", "disable Bt_Store", "disable CheckBox2", "log:  < 10 ",
+                "process", "beep", "log:  < 0 ", "log:  Memory bulk loading completed. ",
+                "process"}));
+  // The controls come back only once the last block is out and the line is
+  // back in its receive settings.
+  EXPECT_EQ(f.window.commandControlsEnabled(), std::vector<bool>(7, false));
+  EXPECT_TRUE(f.state.SendMode);
+  f.sendDone();
+  EXPECT_EQ(f.window.commandControlsEnabled(), std::vector<bool>(7, true));
+  EXPECT_FALSE(f.state.SendMode);
+}
+
+TEST(MemoryWrite, RefusalsAndUsedUpData) {
+  WriteFixture f;
+  f.state.PortOpen = false;
+  f.load(Block(10));
+  Bt_StoreClick(f.ctx);
+  EXPECT_EQ(f.window.effects,
+            (std::vector<std::string>{"clear", "log:  Open port first ! ", "beep"}));
+
+  f.state.PortOpen = true;
+  f.runWrite();
+  const std::size_t mark = f.window.effects.size();
+  Bt_StoreClick(f.ctx);
+  EXPECT_EQ(f.window.effectsSince(mark),
+            (std::vector<std::string>{"log:  First open the SysEx file ! ", "beep"}));
+  EXPECT_EQ(f.link.blocks.size(), 1u);
+}
+
+struct LineCase {
+  const char* name;
+  bool virtualCom;
+  int radioIndex;
+  std::vector<std::string> lines;  // "speed rts cts @ms"
+  std::vector<int> sleeps;
+  long firstBlockAt;
+};
+
+class WriteLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(WriteLineTest, SwitchesTheLineAroundTheWrite) {
+  const LineCase& c = GetParam();
+  WriteFixture f;
+  f.window.checked[Control::CheckBox1] = c.virtualCom;
+  f.window.indexes[Control::RadioGroup1] = c.radioIndex;
+  f.load(Plain(300));
+  Bt_StoreClick(f.ctx);
+  // Each block takes 10 ms on the line here.
+  while (f.state.WriteRunning) {
+    f.link.nowMs += 10;
+    f.sendDone();
+  }
+  std::vector<std::string> lines;
+  for (const auto& l : f.link.lines) {
+    lines.push_back(std::to_string(l.speed) + (l.rts ? " rts" : " -") + (l.cts ? " cts" : " -") +
+                    " @" + std::to_string(l.atMs));
+  }
+  EXPECT_EQ(lines, c.lines);
+  EXPECT_EQ(f.sleeps, c.sleeps);
+  ASSERT_EQ(f.link.blocks.size(), 3u);
+  EXPECT_EQ(f.link.blocks.front().atMs, c.firstBlockAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converters, WriteLineTest,
+    ::testing::Values(
+        // Three blocks of 10 ms each: the last is written 30 ms after the first
+        // was offered (at 300 ms with RTS); the switch back comes 200 ms later.
+        LineCase{"Rts", false, 1, {"19200 rts - @0", "38400 - - @530"}, {300, 200, 300}, 300},
+        LineCase{"NoItemCountsAsRts", false, -1, {"19200 rts - @0", "38400 - - @530"},
+                 {300, 200, 300}, 300},
+        LineCase{"Cts", false, 0, {"38400 - cts @30"}, {}, 0},
+        LineCase{"VirtualCom", true, 1, {}, {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MemoryWrite, SendDoneOfNoWriteRunsNoFinish) {
+  // After a saved dump TransferDone is still set; the SendDone of a test
+  // block must not switch the line (with RTS: 500 ms of pauses) or clear
+  // anything.
+  WriteFixture f;
+  f.window.indexes[Control::RadioGroup1] = 1;
+  f.state.TransferDone = true;
+  f.state.DumpArmed = false;
+  const uint8_t fc = 0xFC;
+  f.link.send_block(&fc, 1);
+  f.state.BlockInFlight = true;
+  f.sendDone();
+  EXPECT_TRUE(f.link.lines.empty());
+  EXPECT_TRUE(f.sleeps.empty());
+  EXPECT_TRUE(f.state.TransferDone);
+  EXPECT_FALSE(f.state.BlockInFlight);
+}
+
+TEST(MemoryWrite, SendDoneWhileAFileIsLoadedButNotWrittenSendsNothing) {
+  WriteFixture f;
+  f.load(Plain(50));
+  f.state.BlockInFlight = true;  // a test block
+  f.sendDone();
+  EXPECT_TRUE(f.link.blocks.empty());
+  EXPECT_EQ(f.state.DataLength, 50);
+}
+
+TEST(MemoryWrite, ClosingThePortMidWriteEndsItWithoutFinish) {
+  WriteFixture f;
+  f.window.indexes[Control::RadioGroup1] = 1;
+  f.load(Plain(1000));
+  Bt_StoreClick(f.ctx);
+  f.sendDone();
+  // The close command: TransferDone first, then the port variant reset.
+  f.state.TransferDone = true;
+  f.state.PortOpen = false;
+  ResetTransfer(f.ctx, ResetVariant::Port);
+  const std::size_t lines = f.link.lines.size();
+  f.sendDone();  // a late SendDone of the last chunk handed over
+  EXPECT_EQ(f.link.lines.size(), lines) << "no line change after the close";
+  EXPECT_EQ(f.link.blocks.size(), 2u);
+  EXPECT_FALSE(f.state.SendMode);
+}
+
+TEST(MemoryWrite, WriteGivenDuringTheTestIsQueued) {
+  WriteFixture f;
+  f.load(Plain(400));
+  f.state.TestBusy = true;
+  f.state.BlockInFlight = true;  // the test's block is still on its way
+  Bt_StoreClick(f.ctx);
+  EXPECT_TRUE(f.link.blocks.empty());
+  EXPECT_EQ(f.window.commandControlsEnabled(), std::vector<bool>(7, false));
+  EXPECT_TRUE(f.state.WriteQueued);
+  EXPECT_EQ(f.window.log.back(), " Write to memory starts when the test has ended. ");
+}
+
+}  // namespace
