@@ -29,4 +29,4 @@ echo "== ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTELVANO_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j"$jobs"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp" \
-  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(serial|e2e|tools):'
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(serial|integration|e2e|tools):'

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "transfer/ui_executor.h"
+
+// A UI thread without Qt: the engine's worker queues each report and waits;
+// the test's own thread plays the UI thread and runs what is queued whenever
+// it serves pending work.
+class QueueUiExecutor : public UiExecutor {
+ public:
+  void runOnUi(const std::function<void()>& task) override {
+    Item item{&task};
+    std::unique_lock<std::mutex> lock(mutex_);
+    queue_.push_back(&item);
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return item.done; });
+  }
+
+  // On the UI thread: runs every queued task, including ones queued by the
+  // workers meanwhile. Returns how many ran.
+  int runPending() {
+    int ran = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!queue_.empty()) {
+      Item* item = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      (*item->task)();
+      lock.lock();
+      item->done = true;
+      changed_.notify_all();
+      ++ran;
+    }
+    return ran;
+  }
+
+  // Waits up to `limit` for a task to arrive, then runs what is queued.
+  int runPendingFor(std::chrono::milliseconds limit) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait_for(lock, limit, [&] { return !queue_.empty(); });
+    }
+    return runPending();
+  }
+
+ private:
+  struct Item {
+    const std::function<void()>* task;
+    bool done = false;
+  };
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Item*> queue_;
+};
