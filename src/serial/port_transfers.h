@@ -1,0 +1,80 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "serial/serial_device.h"
+#include "serial/worker_events.h"
+
+// The transfers that Win32 runs by itself once started (an overlapped read,
+// write or modem-status wait) and ends by signalling a completion event. On
+// Linux the worker moves them on between its waits: it polls the port, reads
+// and writes without blocking, and signals ReadDone, WriteDone or StatusDone
+// when a transfer is complete. At most one of each kind is outstanding.
+//
+// The read rule: wait without limit for the first byte; then complete as soon
+// as the read holds its size, or when no further byte has come for 80 ms.
+// A write is complete once its bytes have left the computer, not when write()
+// took them: Linux queues them in the driver, and the RTS converter's line is
+// switched to another speed right after the last block's completion.
+class PortTransfers {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kReadGap{80};
+  // How often the output queue is asked while the last bytes drain: one byte
+  // at 19200 Bd takes about half a millisecond.
+  static constexpr std::chrono::milliseconds kDrainPoll{2};
+  // Linux has no readiness descriptor for the modem inputs; they are sampled.
+  static constexpr std::chrono::milliseconds kStatusPoll{10};
+
+  explicit PortTransfers(WorkerEvents& events) : events_(events) {}
+
+  // A new connection on this device: nothing is outstanding.
+  void begin(SerialDevice& device);
+
+  void start_read(uint8_t* into, int32_t size);
+  // The bytes of the last completed read.
+  int32_t read_count() const { return read_fill_; }
+
+  void start_write(const uint8_t* from, int32_t length);
+
+  void start_status_wait(uint32_t mask);
+  // The kEventRing/kEventRlsd changes that completed the last status wait.
+  uint32_t status_events() const { return status_events_; }
+
+  // What the worker's sleep must watch, and for how long at most (-1: no limit).
+  WorkerEvents::PortWatch watch() const;
+  int timeout_ms(Clock::time_point now) const;
+
+  // After the sleep: moves the outstanding transfers on and signals those that
+  // are complete. False when the line is gone (hang-up, failed transfer).
+  bool advance(const WorkerEvents::PortReady& ready, Clock::time_point now);
+
+ private:
+  bool advance_read(const WorkerEvents::PortReady& ready, Clock::time_point now);
+  bool advance_write(const WorkerEvents::PortReady& ready, Clock::time_point now);
+  bool advance_status(Clock::time_point now);
+
+  WorkerEvents& events_;
+  SerialDevice* device_ = nullptr;
+
+  bool reading_ = false;
+  uint8_t* read_into_ = nullptr;
+  int32_t read_size_ = 0;
+  int32_t read_fill_ = 0;
+  Clock::time_point last_byte_{};
+
+  bool writing_ = false;
+  bool write_try_now_ = false;  // try at once: the device may have no descriptor to poll
+  const uint8_t* write_from_ = nullptr;
+  int32_t write_length_ = 0;
+  int32_t written_ = 0;
+  Clock::time_point next_drain_check_{};
+
+  bool watching_ = false;
+  bool have_baseline_ = false;
+  uint32_t watch_mask_ = 0;
+  ModemStatus baseline_{};
+  uint32_t status_events_ = 0;
+  Clock::time_point next_status_check_{};
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "serial/serial_device.h"
+
+// A serial device reached through a Linux tty: termios for the format, the
+// termios2 ioctls for speeds the Bxxx table lacks, TIOCM* for the modem lines.
+class PosixSerialDevice final : public SerialDevice {
+ public:
+  PosixSerialDevice() = default;
+  PosixSerialDevice(const PosixSerialDevice&) = delete;
+  PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
+  ~PosixSerialDevice() override;
+
+  bool open(const char* path) override;
+  void close() override;
+  bool is_open() const override { return fd_ >= 0; }
+
+  int poll_fd() const override { return fd_; }
+  long read(uint8_t* into, std::size_t max) override;
+  long write(const uint8_t* from, std::size_t length) override;
+  int output_queue() override;
+
+  bool watch_modem_status(uint32_t mask) override;
+  bool set_byte_reads() override;
+  ApplyResult apply(const LineSettings& settings) override;
+  bool modem_status(ModemStatus& status) override;
+
+ private:
+  int fd_ = -1;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+
+// The seven events of the engine's worker, by priority: when several are
+// signalled, the lowest index is served first, so a stop request always comes
+// before any completion or request that is also waiting.
+//
+// Auto-reset events are cleared by the wait that returns them; manual-reset
+// ones (the completions) stay signalled until the worker resets them after it
+// has taken the transfer's result.
+//
+// On Linux the worker must sleep on the port and on the events at once, so the
+// events share one eventfd that every signal writes to, and the wait polls it
+// together with the port's descriptor.
+class WorkerEvents {
+ public:
+  enum Index : int {
+    Stop = 0,
+    ReadDone = 1,
+    ReadRequest = 2,
+    WriteDone = 3,
+    WriteRequest = 4,
+    StatusDone = 5,
+    StatusRequest = 6,
+  };
+  static constexpr int kCount = 7;
+
+  // wait() results that are not an event index.
+  static constexpr int kPortActivity = -1;  // the port or the time-out woke the worker
+  static constexpr int kWaitFailed = -2;
+
+  // Returns a descriptor for the wake-up channel, or -1 when it cannot be had.
+  // Tests pass one that fails.
+  using WakeChannelFactory = int (*)();
+  static int CreateEventFd();
+
+  explicit WorkerEvents(WakeChannelFactory create = &CreateEventFd);
+  WorkerEvents(const WorkerEvents&) = delete;
+  WorkerEvents& operator=(const WorkerEvents&) = delete;
+  ~WorkerEvents();
+
+  // False when the events could not be created; they are then all missing,
+  // since they share one wake-up channel.
+  bool exist() const { return wake_fd_ >= 0; }
+
+  // Any thread.
+  void signal(int index);
+  // The worker, for manual-reset events; and open_port, for leftovers.
+  void reset(int index);
+  void reset_all();
+
+  struct PortWatch {
+    int fd = -1;  // -1: no port descriptor to poll
+    bool readable = false;
+    bool writable = false;
+  };
+  struct PortReady {
+    bool readable = false;
+    bool writable = false;
+    bool hung_up = false;  // hang-up or error on the port
+  };
+
+  // Returns the lowest signalled index (clearing it if auto-reset) without
+  // sleeping if there is one. Otherwise sleeps until an event is signalled,
+  // the port is ready as asked, the port hangs up, or timeout_ms passes (-1:
+  // no limit), and returns kPortActivity with `ready` filled in, so the caller
+  // can move its transfers on and wait again.
+  int wait(const PortWatch& port, int timeout_ms, PortReady& ready);
+
+ private:
+  static constexpr bool kManualReset[kCount] = {false, true, false, true, false, true, false};
+
+  int take_signalled();
+
+  std::array<std::atomic<bool>, kCount> signalled_{};
+  int wake_fd_ = -1;
+};

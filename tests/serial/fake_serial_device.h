@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "serial/serial_device.h"
+
+// A serial device without hardware, for the engine's tests. It records what
+// the engine asks of it and answers as scripted: it can refuse each step of
+// an opening, hold bytes in its output queue, and show any modem status.
+// Everything goes through one mutex, since the engine's worker and the test
+// thread use it at the same time.
+class FakeSerialDevice final : public SerialDevice {
+ public:
+  // --- scripted answers ---
+  void set_present(bool present) { locked([&] { present_ = present; }); }
+  void refuse_mask(bool refuse) { locked([&] { refuse_mask_ = refuse; }); }
+  void refuse_byte_reads(bool refuse) { locked([&] { refuse_byte_reads_ = refuse; }); }
+  void refuse_settings(bool refuse) { locked([&] { refuse_settings_ = refuse; }); }
+  void set_output_queue(int bytes) { locked([&] { output_queue_ = bytes; }); }
+  void set_modem_status(ModemStatus status) { locked([&] { status_ = status; }); }
+  // Called with every set of settings the device takes, on the caller's thread.
+  std::function<void(const LineSettings&)> on_apply;
+
+  // --- what happened ---
+  std::vector<std::string> opened_paths() const { return copy(opened_paths_); }
+  std::vector<LineSettings> applied() const { return copy(applied_); }
+  std::vector<uint8_t> written() const { return copy(written_); }
+  int closes() const { return copy(closes_); }
+  int status_queries() const { return copy(status_queries_); }
+  bool open_now() const { return copy(open_); }
+
+  // --- SerialDevice ---
+  bool open(const char* path) override {
+    std::lock_guard lock(mutex_);
+    opened_paths_.push_back(path);
+    open_ = present_;
+    return open_;
+  }
+  void close() override {
+    std::lock_guard lock(mutex_);
+    if (open_) ++closes_;
+    open_ = false;
+  }
+  bool is_open() const override { return open_now(); }
+  int poll_fd() const override { return -1; }
+  long read(uint8_t*, std::size_t) override { return 0; }
+  long write(const uint8_t* from, std::size_t length) override {
+    std::lock_guard lock(mutex_);
+    written_.insert(written_.end(), from, from + length);
+    return static_cast<long>(length);
+  }
+  int output_queue() override { return copy(output_queue_); }
+  bool watch_modem_status(uint32_t) override { return !copy(refuse_mask_); }
+  bool set_byte_reads() override { return !copy(refuse_byte_reads_); }
+  ApplyResult apply(const LineSettings& settings) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (refuse_settings_) return ApplyResult::Refused;
+      applied_.push_back(settings);
+    }
+    if (on_apply) on_apply(settings);
+    return ApplyResult::Applied;
+  }
+  bool modem_status(ModemStatus& status) override {
+    std::lock_guard lock(mutex_);
+    ++status_queries_;
+    status = status_;
+    return true;
+  }
+
+ private:
+  template <typename F>
+  void locked(F f) {
+    std::lock_guard lock(mutex_);
+    f();
+  }
+  template <typename T>
+  T copy(const T& value) const {
+    std::lock_guard lock(mutex_);
+    return value;
+  }
+
+  mutable std::mutex mutex_;
+  bool present_ = true;
+  bool open_ = false;
+  bool refuse_mask_ = false;
+  bool refuse_byte_reads_ = false;
+  bool refuse_settings_ = false;
+  int output_queue_ = 0;
+  ModemStatus status_{};
+  std::vector<std::string> opened_paths_;
+  std::vector<LineSettings> applied_;
+  std::vector<uint8_t> written_;
+  int closes_ = 0;
+  int status_queries_ = 0;
+};
