@@ -1,0 +1,148 @@
+#include "ui/com_main_form.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+#include "files/settings_file.h"
+#include "files/sysex_file_commands.h"
+#include "transfer/dump_capture.h"
+#include "transfer/memory_write.h"
+#include "transfer/serial_event_dispatch.h"
+#include "transfer/test_transmission.h"
+#include "transfer/timer_tick.h"
+#include "ui/exit_sequence.h"
+#include "ui/guarded_call.h"
+#include "ui/log_pane.h"
+#include "ui/port_opening.h"
+#include "ui/qt_ui_executor.h"
+#include "ui/qt_window_ops.h"
+#include "ui/radio_group.h"
+#include "ui/serial_handler_gate.h"
+#include "ui/user_dialogs.h"
+
+namespace {
+
+std::unique_ptr<UserDialogs> OrRealDialogs(std::unique_ptr<UserDialogs> dialogs) {
+  if (dialogs) return dialogs;
+  return std::make_unique<QtUserDialogs>();
+}
+
+// The pauses of the line switching: a plain sleep of whichever thread runs
+// them (the UI thread before a write, the worker after it).
+void PlainSleep(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace
+
+TForm1::TForm1(Services services)
+    : QWidget(nullptr),
+      state_(services.state),
+      engine_(services.engine),
+      settings_(services.settings),
+      listPorts_(std::move(services.listPorts)),
+      dialogs_(OrRealDialogs(std::move(services.dialogs))),
+      executor_(std::make_unique<QtUiExecutor>()),
+      window_(std::make_unique<QtWindowOps>(*this, *executor_, *dialogs_)),
+      ctx_{state_, *window_, engine_, PlainSleep},
+      dispatch_(std::make_unique<SerialEventDispatch>(ctx_, *executor_)) {
+  buildControls();
+  setTabOrder();
+  connectHandlers();
+  RunGuarded([this] { FormCreate(); });
+  installSerialHandler();
+}
+
+TForm1::~TForm1() {
+  // No report may reach the window once it is gone: release a worker that
+  // waits for the UI thread, then wait until its report has returned.
+  executor_->close();
+  if (gate_) gate_->shut();
+}
+
+WindowOps& TForm1::windowOps() { return *window_; }
+
+void TForm1::connectHandlers() {
+  auto onClick = [this](QAbstractButton* button, void (TForm1::*handler)()) {
+    connect(button, &QAbstractButton::clicked, this, [this, handler] {
+      RunGuarded([this, handler] { (this->*handler)(); });
+    });
+  };
+  onClick(Button_Open, &TForm1::Button_OpenClick);
+  onClick(Button_Send, &TForm1::Button_SendClick);
+  onClick(Bt_Load, &TForm1::Bt_LoadClick);
+  onClick(Bt_Store, &TForm1::Bt_StoreClick);
+  onClick(Button1, &TForm1::Button1Click);
+  onClick(Button2, &TForm1::Button2Click);
+  onClick(Button3, &TForm1::Button3Click);
+  onClick(Button4, &TForm1::Button4Click);
+  // Only the user's clicks: a change made by the program runs the handler
+  // through QtWindowOps.
+  onClick(CheckBox1, &TForm1::CheckBox1Click);
+  connect(RadioGroup1, &RadioGroup::itemClicked, this,
+          [this] { RunGuarded([this] { RadioGroup1Click(); }); });
+  // The user's pick from the list and every edit of the typed text; the
+  // program's own changes of the text emit neither.
+  connect(ComboBox1, &QComboBox::textActivated, this,
+          [this] { RunGuarded([this] { ComboBox1Change(); }); });
+  connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this,
+          [this] { RunGuarded([this] { ComboBox1Change(); }); });
+  connect(Timer1, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
+}
+
+void TForm1::installSerialHandler() {
+  gate_ = std::make_shared<SerialHandlerGate>(
+      [this](SerialLink& engine, int code) { dispatch_->OnSerialEvent(engine, code); });
+  engine_.set_handler(GatedHandler(gate_));
+}
+
+void TForm1::FormCreate() {
+  settings_.read(*window_, state_);
+  FillPortList(*window_, state_, listPorts_ ? listPorts_() : std::vector<std::string>{});
+}
+
+void TForm1::Button_OpenClick() { ::Button_OpenClick(ctx_); }
+void TForm1::ComboBox1Change() { ::ComboBox1Change(*window_, state_); }
+void TForm1::RadioGroup1Click() { ::RadioGroup1Click(*window_); }
+void TForm1::CheckBox1Click() { ::CheckBox1Click(*window_); }
+void TForm1::Button_SendClick() { ::Button_SendClick(ctx_); }
+void TForm1::Button2Click() { ::Button2Click(ctx_); }
+void TForm1::Button1Click() { ::Button1Click(ctx_); }
+void TForm1::Bt_LoadClick() { ::Bt_LoadClick(ctx_); }
+void TForm1::Bt_StoreClick() { ::Bt_StoreClick(ctx_); }
+void TForm1::Timer1Timer() { ::Timer1Timer(ctx_); }
+
+void TForm1::Button3Click() {
+  if (aboutBox_ != nullptr) aboutBox_->exec();
+}
+
+void TForm1::Button4Click() {
+  ::Button4Click(
+      ctx_, [this] { settings_.write(*window_, state_); },
+      [this] { close(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // Exit has stopped the engine already; any other way of closing has not.
+  RunGuarded([this] { StopLinkBeforeClose(ctx_, kCloseBoxWaitLimitMs); });
+  event->accept();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  // Enter that no control took for itself (the test data field, the check
+  // boxes) presses the default button, "Send test".
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      Button_Send->isEnabled()) {
+    Button_Send->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}

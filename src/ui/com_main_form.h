@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "serial/serial_link.h"
+#include "transfer/transfer_context.h"
+#include "transfer/transfer_state.h"
+#include "ui/port_selection.h"
+#include "ui/user_dialogs.h"
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class ApdStatusLight;
+class AutoSizeLabel;
+class BevelFrame;
+class LogPane;
+class QtUiExecutor;
+class QtWindowOps;
+class RadioGroup;
+class SerialEventDispatch;
+class SerialHandlerGate;
+class SettingsFile;
+
+// The main window: every command as a button, the choice of port and
+// converter, the status line and lamp, the test data field and the log pane.
+// Its handlers keep the names of the form's events; the work is done by the
+// transfer, file and port logic, which reach the window only through
+// WindowOps (QtWindowOps here).
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  struct Services {
+    TransferState& state;
+    SerialLink& engine;
+    SettingsFile& settings;
+    PortLister listPorts;
+    // Null: the real message boxes and file dialogs.
+    std::unique_ptr<UserDialogs> dialogs;
+  };
+
+  // Builds the controls, runs FormCreate (settings, port list) and then
+  // installs the serial event handler into the engine.
+  explicit TForm1(Services services);
+  ~TForm1() override;
+
+  // The window shown by "About"; it is made after the main window.
+  void setAboutBox(QDialog* about) { aboutBox_ = about; }
+
+  WindowOps& windowOps();
+  TransferContext& context() { return ctx_; }
+  QtUiExecutor& executor() { return *executor_; }
+
+  // Handlers, named after their controls and events.
+  void FormCreate();
+  void Button_OpenClick();
+  void ComboBox1Change();
+  void RadioGroup1Click();
+  void CheckBox1Click();
+  void Button_SendClick();
+  void Button2Click();
+  void Button1Click();
+  void Bt_LoadClick();
+  void Bt_StoreClick();
+  void Timer1Timer();
+  void Button3Click();
+  void Button4Click();
+
+  // The controls, in the order the form declares them.
+  QPushButton* Button_Open;
+  QLineEdit* Edit_Data;
+  QPushButton* Button_Send;
+  BevelFrame* Panel1;
+  QPushButton* Bt_Store;
+  QPushButton* Bt_Load;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  AutoSizeLabel* Label8;
+  AutoSizeLabel* Label9;
+  QPushButton* Button3;
+  QLabel* Label4;
+  QPushButton* Button4;
+  BevelFrame* Bevel1;
+  BevelFrame* Bevel2;
+  ApdStatusLight* ApdStatusLight2;
+  QComboBox* ComboBox1;
+  AutoSizeLabel* Label1;
+  AutoSizeLabel* Label2;
+  RadioGroup* RadioGroup1;
+  QCheckBox* CheckBox1;
+  QCheckBox* CheckBox2;
+  LogPane* Memo;
+  QTimer* Timer1;
+  AutoSizeLabel* Label3;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void buildControls();
+  void setTabOrder();
+  void connectHandlers();
+  void installSerialHandler();
+
+  TransferState& state_;
+  SerialLink& engine_;
+  SettingsFile& settings_;
+  PortLister listPorts_;
+  std::unique_ptr<UserDialogs> dialogs_;
+  std::unique_ptr<QtUiExecutor> executor_;
+  std::unique_ptr<QtWindowOps> window_;
+  TransferContext ctx_;
+  std::unique_ptr<SerialEventDispatch> dispatch_;
+  std::shared_ptr<SerialHandlerGate> gate_;
+  QDialog* aboutBox_ = nullptr;
+};
+
+// The window's caption, blanks included.
+inline constexpr const char* kMainWindowCaption =
+    "    TELVANO    ( MIDI - RS232 /USB   for win32 )    20.11.2017 ";

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+#include <string>
+
+// Turns a filter of the form "Description|pattern;pattern|Description|..."
+// into the name filters of a Qt file dialog, "Description (pattern pattern)".
+// A description that already ends in a parenthesised pattern list loses it,
+// so it is not shown twice, and "*.*" becomes "*": on Windows it means every
+// file, here it would miss names without a dot.
+QStringList QtNameFilters(const std::string& filter);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "transfer/transfer_state.h"
+#include "transfer/window_ops.h"
+
+// The serial ports that are present, by the names the engine opens them with,
+// in the order the list shows them. Injected, so tests give a list of their
+// own and never look at real devices.
+using PortLister = std::function<std::vector<std::string>()>;
+
+// Second part of the window's creation, after the settings were read: fills
+// the port list and shows the stored port, or says in the log that it is
+// missing. PortName keeps the stored name either way.
+void FillPortList(WindowOps& window, const TransferState& state,
+                  const std::vector<std::string>& ports);
+
+// The user picked a port from the list or changed the typed text: the whole
+// text becomes the name the next opening uses.
+void ComboBox1Change(WindowOps& window, TransferState& state);
+
+// The converter type changed; Label1 follows. RadioGroup1Click does not look
+// at CheckBox1: while that is checked, RadioGroup1 is disabled.
+void RadioGroup1Click(WindowOps& window);
+void CheckBox1Click(WindowOps& window);
+
+std::string PortNotExistsLine(const std::string& portName);

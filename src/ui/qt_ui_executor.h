@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "transfer/ui_executor.h"
+
+// Hands the engine's reports from its worker thread to the UI thread.
+//
+// runOnUi() queues the task under our own mutex, wakes the UI thread with a
+// queued call into the Qt event loop and waits on a condition variable until
+// the UI thread has run it. The UI thread runs queued tasks whenever its event
+// loop turns: the main loop, a modal dialog's loop, or processPendingWork().
+// The queue and its hand-back go through std::mutex and
+// std::condition_variable, not through Qt's event queue, so that the
+// ThreadSanitizer sees the synchronisation (Qt's own libraries are not
+// instrumented).
+class QtUiExecutor final : public QObject, public UiExecutor {
+  Q_OBJECT
+ public:
+  // Made on the UI thread; that thread runs the tasks.
+  QtUiExecutor();
+  ~QtUiExecutor() override;
+
+  // Worker side. Called on the UI thread itself it runs the task at once.
+  // After close() it returns without running the task.
+  void runOnUi(const std::function<void()>& task) override;
+
+  // UI side: runs every task queued so far, in order. A task may serve the
+  // window again (an error box), which runs tasks queued meanwhile.
+  void runPending();
+
+  // The window is going away: queued tasks are dropped, their workers
+  // released, and later tasks are refused.
+  void close();
+
+  bool closed() const;
+
+ private:
+  void wake();
+
+  struct Job {
+    const std::function<void()>* task;
+    bool done = false;
+  };
+
+  void finish(Job* job);
+
+  const std::thread::id uiThread_;
+  mutable std::mutex mutex_;
+  std::condition_variable finished_;
+  std::deque<Job*> queue_;
+  bool closed_ = false;
+};

@@ -1,0 +1,165 @@
+#include "ui/qt_window_ops.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+#include "ui/auto_size_label.h"
+#include "ui/com_main_form.h"
+#include "ui/file_filter.h"
+#include "ui/log_pane.h"
+#include "ui/qt_ui_executor.h"
+#include "ui/radio_group.h"
+#include "ui/status_light.h"
+#include "ui/user_dialogs.h"
+
+namespace {
+
+const QColor kLime(0, 255, 0);
+const QColor kSilver(192, 192, 192);
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+QtWindowOps::QtWindowOps(TForm1& form, QtUiExecutor& executor, UserDialogs& dialogs)
+    : form_(form), executor_(executor), dialogs_(dialogs) {}
+
+QWidget* QtWindowOps::widget(Control control) const {
+  switch (control) {
+    case Control::Button_Open: return form_.Button_Open;
+    case Control::Button_Send: return form_.Button_Send;
+    case Control::Button1: return form_.Button1;
+    case Control::Button2: return form_.Button2;
+    case Control::Button3: return form_.Button3;
+    case Control::Button4: return form_.Button4;
+    case Control::Bt_Load: return form_.Bt_Load;
+    case Control::Bt_Store: return form_.Bt_Store;
+    case Control::CheckBox1: return form_.CheckBox1;
+    case Control::CheckBox2: return form_.CheckBox2;
+    case Control::RadioGroup1: return form_.RadioGroup1;
+    case Control::ComboBox1: return form_.ComboBox1;
+    case Control::Edit_Data: return form_.Edit_Data;
+    case Control::Label1: return form_.Label1;
+    case Control::Label4: return form_.Label4;
+    case Control::Label9: return form_.Label9;
+    case Control::Timer1: return nullptr;
+  }
+  return nullptr;
+}
+
+void QtWindowOps::appendLog(const std::string& line) { form_.Memo->addLine(Q(line)); }
+
+void QtWindowOps::clearLog() { form_.Memo->clearLines(); }
+
+void QtWindowOps::setText(Control control, const std::string& text) {
+  QWidget* w = widget(control);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    // Showing a listed name selects it; any other text is only shown.
+    // Neither emits the user's signals that run ComboBox1Change.
+    const int index = combo->findText(Q(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    combo->setCurrentIndex(index);
+    if (index < 0) combo->setEditText(Q(text));
+  } else if (auto* autoLabel = qobject_cast<AutoSizeLabel*>(w)) {
+    autoLabel->setLabelText(Q(text));
+  } else if (auto* label = qobject_cast<QLabel*>(w)) {
+    label->setText(Q(text));
+  } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    edit->setText(Q(text));
+  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    button->setText(Q(text));
+  }
+  // A label or caption shows at once, as the next processing paints it.
+}
+
+std::string QtWindowOps::text(Control control) {
+  QWidget* w = widget(control);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
+  if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text().toStdString();
+  return {};
+}
+
+void QtWindowOps::setEnabled(Control control, bool enabled) {
+  if (control == Control::Timer1) {
+    // Enabling a running timer must not restart its interval.
+    if (enabled && !form_.Timer1->isActive()) form_.Timer1->start();
+    if (!enabled) form_.Timer1->stop();
+    return;
+  }
+  if (QWidget* w = widget(control)) w->setEnabled(enabled);
+}
+
+bool QtWindowOps::isChecked(Control control) {
+  auto* box = qobject_cast<QCheckBox*>(widget(control));
+  return box != nullptr && box->isChecked();
+}
+
+void QtWindowOps::setChecked(Control control, bool checked) {
+  auto* box = qobject_cast<QCheckBox*>(widget(control));
+  if (box == nullptr || box->isChecked() == checked) return;
+  box->setChecked(checked);
+  if (control == Control::CheckBox1) form_.CheckBox1Click();
+}
+
+int QtWindowOps::itemIndex(Control control) {
+  return control == Control::RadioGroup1 ? form_.RadioGroup1->itemIndex() : -1;
+}
+
+void QtWindowOps::setItemIndex(Control control, int index) {
+  if (control != Control::RadioGroup1 || form_.RadioGroup1->itemIndex() == index) return;
+  form_.RadioGroup1->setItemIndex(index);
+  form_.RadioGroup1Click();
+}
+
+void QtWindowOps::setPortList(const std::vector<std::string>& names) {
+  QComboBox* combo = form_.ComboBox1;
+  combo->clear();
+  for (const std::string& name : names) combo->addItem(Q(name));
+  combo->setCurrentIndex(-1);
+}
+
+void QtWindowOps::setPortLamp(bool lit) {
+  form_.ApdStatusLight2->setLitColor(lit ? kLime : kSilver);
+  form_.ApdStatusLight2->setLit(lit);
+}
+
+void QtWindowOps::beep() { QApplication::beep(); }
+
+void QtWindowOps::showError(const std::string& text) { dialogs_.showError(&form_, Q(text)); }
+
+bool QtWindowOps::askYesNo(const std::string& text) { return dialogs_.askYesNo(&form_, Q(text)); }
+
+std::optional<std::string> QtWindowOps::chooseOpenFile(const std::string& filter,
+                                                       const std::string& fileName) {
+  auto chosen = dialogs_.chooseOpenFile(&form_, QtNameFilters(filter), Q(fileName));
+  if (!chosen) return std::nullopt;
+  return chosen->toStdString();
+}
+
+std::optional<std::string> QtWindowOps::chooseSaveFile(const std::string& filter,
+                                                       const std::string& defaultExt) {
+  auto chosen = dialogs_.chooseSaveFile(&form_, QtNameFilters(filter), Q(defaultExt), lastSaveName_);
+  if (!chosen) return std::nullopt;
+  lastSaveName_ = *chosen;
+  return chosen->toStdString();
+}
+
+bool QtWindowOps::fileExists(const std::string& path) { return QFileInfo::exists(Q(path)); }
+
+void QtWindowOps::processPendingWork() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // Reports queued after the wake-up events were dispatched.
+  executor_.runPending();
+}
+
+void QtWindowOps::pause(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

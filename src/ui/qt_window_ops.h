@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include "transfer/window_ops.h"
+
+class QWidget;
+class QtUiExecutor;
+class TForm1;
+class UserDialogs;
+
+// The window operations carried out on the Qt main window. Setting a check
+// box or the radio group from here runs its click handler when the value
+// changes, as a user's click would; setting the port box's text runs no
+// change handler.
+class QtWindowOps final : public WindowOps {
+ public:
+  QtWindowOps(TForm1& form, QtUiExecutor& executor, UserDialogs& dialogs);
+
+  void appendLog(const std::string& line) override;
+  void clearLog() override;
+  void setText(Control control, const std::string& text) override;
+  std::string text(Control control) override;
+  void setEnabled(Control control, bool enabled) override;
+  bool isChecked(Control control) override;
+  void setChecked(Control control, bool checked) override;
+  int itemIndex(Control control) override;
+  void setItemIndex(Control control, int index) override;
+  void setPortList(const std::vector<std::string>& names) override;
+  void setPortLamp(bool lit) override;
+  void beep() override;
+  void showError(const std::string& text) override;
+  bool askYesNo(const std::string& text) override;
+  std::optional<std::string> chooseOpenFile(const std::string& filter,
+                                            const std::string& fileName) override;
+  std::optional<std::string> chooseSaveFile(const std::string& filter,
+                                            const std::string& defaultExt) override;
+  bool fileExists(const std::string& path) override;
+  void processPendingWork() override;
+  void pause(int milliseconds) override;
+
+ private:
+  QWidget* widget(Control control) const;
+
+  TForm1& form_;
+  QtUiExecutor& executor_;
+  UserDialogs& dialogs_;
+  // The save dialog offers the name chosen last time again.
+  QString lastSaveName_;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+// The modal dialogs of the main window. The window asks for them through this
+// interface so that tests can answer in place of a user.
+class UserDialogs {
+ public:
+  virtual ~UserDialogs() = default;
+
+  // Caption "Error", the error icon, an OK button.
+  virtual void showError(QWidget* parent, const QString& text) = 0;
+  // Yes and No, an empty caption, no icon. True for Yes.
+  virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
+  // The chosen file's full path, or nothing when cancelled.
+  virtual std::optional<QString> chooseOpenFile(QWidget* parent, const QStringList& nameFilters,
+                                                const QString& fileName) = 0;
+  // The save dialog offers fileName (the name chosen last time) and adds
+  // defaultSuffix to a name typed without one. It does not ask about
+  // overwriting: the save command asks itself.
+  virtual std::optional<QString> chooseSaveFile(QWidget* parent, const QStringList& nameFilters,
+                                                const QString& defaultSuffix,
+                                                const QString& fileName) = 0;
+};
+
+// The real dialogs: QMessageBox and QFileDialog.
+class QtUserDialogs final : public UserDialogs {
+ public:
+  void showError(QWidget* parent, const QString& text) override;
+  bool askYesNo(QWidget* parent, const QString& text) override;
+  std::optional<QString> chooseOpenFile(QWidget* parent, const QStringList& nameFilters,
+                                        const QString& fileName) override;
+  std::optional<QString> chooseSaveFile(QWidget* parent, const QStringList& nameFilters,
+                                        const QString& defaultSuffix,
+                                        const QString& fileName) override;
+};
