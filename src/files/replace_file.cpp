@@ -1,0 +1,97 @@
+#include "files/replace_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+// The file that a save really replaces: the target of a symbolic link, so
+// that the rename does not turn the link itself into a plain file.
+std::string ResolveTarget(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// Opens a new file beside the target under a name nobody else uses. The name
+// is short, so that a target whose name is already near the limit of its
+// file system still gets a temporary file.
+int CreateTemporary(const std::string& folder, mode_t mode, std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = folder + "/.telvano-" + std::to_string(getpid()) + "-" +
+           std::to_string(counter++) + ".tmp";
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+int WriteAll(int fd, std::span<const uint8_t> bytes) {
+  const uint8_t* next = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t written = write(fd, next, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    next += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+// After the rename the new contents are already in place; making the folder
+// entry durable as well is worth a try, but its failure cannot be undone and
+// changes nothing the user could act on.
+void SyncFolder(const std::string& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+int ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes) {
+  const std::string target = ResolveTarget(path);
+  const std::string folder = FolderOf(target);
+
+  struct stat old {};
+  const bool keepMode = stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+  std::string temporary;
+  int fd = CreateTemporary(folder, 0666, temporary);
+  if (fd < 0) return errno;
+
+  int error = 0;
+  // The create applied the umask; an existing file keeps its own bits.
+  if (keepMode && fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+  if (error == 0) error = WriteAll(fd, bytes);
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+
+  if (error != 0) {
+    unlink(temporary.c_str());
+    return error;
+  }
+  SyncFolder(folder);
+  return 0;
+}

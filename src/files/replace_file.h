@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Gives the file at `path` exactly the contents `bytes`, or leaves it as it
+// was. The bytes go to a temporary file in the same folder, which is renamed
+// over the target only after every write, the flush to the disk and the close
+// have succeeded, so a full disk or a missing permission can never leave a
+// half-written file behind, nor damage the one that was there before.
+//
+// A symbolic link is followed, so the file it points to is replaced and the
+// link stays; an existing file keeps its permission bits, a new one gets
+// those of a plain create (0666 less the umask).
+//
+// Returns 0 on success, otherwise the errno of the step that failed; the
+// temporary file is removed then.
+int ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes);

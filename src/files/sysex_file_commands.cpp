@@ -1,0 +1,152 @@
+#include "files/sysex_file_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "files/replace_file.h"
+#include "transfer/reset_transfer.h"
+
+namespace {
+
+constexpr const char* kDefaultExtension = "syx";
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// Opens a regular file for reading. Anything else (a folder, a device, a
+// pipe) has no length to test against the limit, so it counts as a file that
+// cannot be opened. O_NONBLOCK keeps the open of a pipe from hanging; it
+// changes nothing for a regular file.
+int OpenRegularFile(const std::string& path, off_t& length) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  length = st.st_size;
+  return fd;
+}
+
+// Reads up to `length` bytes in large blocks. Stops early only at the end of
+// the file (one that shrank since its length was taken). Returns the bytes
+// read, or -1 with errno set.
+long ReadInto(int fd, uint8_t* buffer, long length) {
+  long total = 0;
+  while (total < length) {
+    ssize_t got = read(fd, buffer + total, static_cast<std::size_t>(length - total));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
+}  // namespace
+
+void Bt_LoadClick(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  WindowOps& w = ctx.window;
+
+  if (!s.PortOpen) {
+    w.clearLog();
+    w.appendLog(" Open port first ! ");
+    w.beep();
+    return;
+  }
+  w.clearLog();
+
+  std::optional<std::string> chosen = w.chooseOpenFile(kSysExFileFilter, "");
+  if (!chosen) return;
+  const std::string& path = *chosen;
+
+  off_t length = 0;
+  int fd = OpenRegularFile(path, length);
+  if (fd < 0) return;
+
+  w.setText(Control::Label4, "File to send: " + path + " ");
+  w.setCommandControlsEnabled(false);
+
+  // The length is tested before anything is read, so a file can never run
+  // past the end of DataBuffer.
+  if (length >= MaxDataLength) {
+    w.showError("       File too big !  (max 1.44 MB)  ");
+    close(fd);
+    ResetTransfer(ctx, ResetVariant::TooBig);
+    return;
+  }
+
+  // From here on received bytes are thrown away, so none can mix with the
+  // file's bytes in the buffer.
+  s.DataLength = 0;
+  s.SendMode = true;
+
+  long got = ReadInto(fd, s.DataBuffer.data(), static_cast<long>(length));
+  const int readError = errno;
+  close(fd);
+  if (got < 0) {
+    // Half a file must not be sent to the synthesizer: report, and leave an
+    // empty buffer with every command available, as after a save.
+    w.appendLog(" File " + path + " could not be read: " + Reason(readError) + " ");
+    w.beep();
+    s.SendMode = false;
+    ResetTransfer(ctx, ResetVariant::Save);
+    return;
+  }
+  s.DataLength = static_cast<int32_t>(got);
+
+  w.appendLog(" File " + path + " has been read. ( L: " + std::to_string(s.DataLength) +
+              " ) ");
+  s.DataCursor = 0;
+  s.Progress = s.DataLength;  // what "Write to memory" still has to send
+  w.beep();
+  w.processPendingWork();
+
+  w.setEnabled(Control::Bt_Load, true);
+  w.setEnabled(Control::Bt_Store, true);
+}
+
+void Button1Click(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  WindowOps& w = ctx.window;
+
+  if (s.DataLength == 0) {
+    w.appendLog(" First perform function 'Memory Dump' ! ");
+    w.beep();
+    return;
+  }
+
+  // A cancel, a refused overwrite and a failed write all keep the dump: it
+  // may be the only copy of the synthesizer's memory.
+  std::optional<std::string> chosen = w.chooseSaveFile(kSysExFileFilter, kDefaultExtension);
+  if (!chosen) return;
+  const std::string& path = *chosen;
+
+  if (w.fileExists(path)) {
+    w.beep();
+    if (!w.askYesNo("This file already exists, overwrite?")) return;
+  }
+
+  const int error = ReplaceFileContents(
+      path, std::span<const uint8_t>(s.DataBuffer.data(), static_cast<std::size_t>(s.DataLength)));
+  if (error != 0) {
+    w.appendLog(" File " + path + " could not be saved: " + Reason(error) + " ");
+    w.beep();
+    return;
+  }
+
+  w.appendLog(" File " + path + " has been saved. ");
+  w.beep();
+  w.processPendingWork();
+  ResetTransfer(ctx, ResetVariant::Save);
+}

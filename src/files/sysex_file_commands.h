@@ -1,0 +1,19 @@
+#pragma once
+
+#include "transfer/transfer_context.h"
+
+// A SysEx file holds the raw bytes of a dump and nothing else: no header, no
+// length, no checksum; every byte value is kept as it is.
+
+// "SysEx file open": loads a file chosen by the user into DataBuffer and
+// leaves only "SysEx file open" and "Write to memory" enabled, ready to send
+// it. Needs an open port. A file of MaxDataLength bytes or more is refused
+// with an error box and empties the buffer.
+void Bt_LoadClick(TransferContext& ctx);
+
+// "SysEx file save": writes the DataLength bytes of DataBuffer to a file
+// chosen by the user, then empties the buffer. If the user cancels, refuses
+// to overwrite, or the file cannot be written, the dump stays in the buffer
+// so that it can still be saved elsewhere; a failed save is logged with its
+// reason and never damages a file that was already there.
+void Button1Click(TransferContext& ctx);

@@ -1,0 +1,165 @@
+#pragma once
+
+// Helpers for the file tests: a private temporary folder, whole-file reads
+// and writes, and a forked child for the cases that need a privilege or a
+// mount that the test process itself must not keep.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace files_test {
+
+using Bytes = std::vector<uint8_t>;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "telvano-files-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  // Every name in the folder, to catch a temporary file left behind.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      out.push_back(entry.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+ private:
+  std::string path_;
+};
+
+inline void WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) std::abort();
+}
+
+inline Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every byte value in turn, then repeated, so line ends (0D 0A), 1A and FF
+// all sit in the middle of the data.
+inline Bytes Pattern(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 256);
+  return bytes;
+}
+
+inline Bytes AllByteValues() {
+  Bytes bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<uint8_t>(i));
+  for (int i = 255; i >= 0; --i) bytes.push_back(static_cast<uint8_t>(i));
+  return bytes;
+}
+
+// What a forked child reports: the lines it wrote, or why it could not run
+// the case here (then the test is skipped, saying so).
+struct ChildReport {
+  std::string skipReason;
+  std::vector<std::string> lines;
+};
+
+// Runs `body` in a forked child, so that a dropped privilege, a mount in a
+// private namespace or a file size limit ends with the child. The body fills
+// the lines to report, or returns a non-empty reason for skipping.
+inline ChildReport RunInChild(const std::function<std::string(std::vector<std::string>&)>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) std::abort();
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::vector<std::string> lines;
+    std::string skip = body(lines);
+    std::string text = skip.empty() ? "ran\n" : "skip:" + skip + "\n";
+    for (const auto& line : lines) text += line + "\n";
+    std::size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) _exit(3);
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string text;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fds[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child failed, status " << status;
+
+  ChildReport report;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (lines.empty()) {
+    report.skipReason = "child reported nothing";
+    return report;
+  }
+  if (lines[0].rfind("skip:", 0) == 0) report.skipReason = lines[0].substr(5);
+  report.lines.assign(lines.begin() + 1, lines.end());
+  return report;
+}
+
+// In the child: mounts a tmpfs of `kilobytes` over `folder`, in a mount
+// namespace of its own so that nothing outside the child ever sees it.
+// Returns a reason when this is not allowed here.
+inline std::string MountSmallTmpfs(const std::string& folder, int kilobytes) {
+  if (unshare(CLONE_NEWNS) != 0) return "no private mount namespace (needs CAP_SYS_ADMIN)";
+  // Without this a mount could propagate to the parent's namespace.
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return "cannot make mounts private";
+  }
+  std::string options = "size=" + std::to_string(kilobytes) + "k";
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) return "cannot mount tmpfs";
+  return "";
+}
+
+// In the child: gives up root, so that the permission bits of a folder count.
+inline std::string DropRoot() {
+  if (geteuid() != 0) return "";
+  if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+    return "cannot switch to an unprivileged user";
+  }
+  return "";
+}
+
+}  // namespace files_test

@@ -1,0 +1,133 @@
+#include <sys/stat.h>
+
+#include "command_fixture.h"
+#include "files/sysex_file_commands.h"
+
+namespace files_test {
+namespace {
+
+class SysExLoad : public CommandFixture {
+ protected:
+  void SetUp() override { state.PortOpen = true; }
+
+  // Loads a file of the given bytes, chosen in the open dialog.
+  std::string loadFile(const Bytes& bytes, const std::string& name = "dump.syx") {
+    std::string path = dir / name;
+    WriteBytes(path, bytes);
+    window.openAnswers.push_back(path);
+    Bt_LoadClick(ctx);
+    return path;
+  }
+};
+
+TEST_F(SysExLoad, LoadsEveryByteValueUnchangedAndLeavesOnlyOpenAndWriteEnabled) {
+  const Bytes bytes = AllByteValues();
+  const std::string path = loadFile(bytes);
+
+  EXPECT_EQ(window.effects,
+            Join({{"clear", "open-dialog", "text Label4=File to send: " + path + " "},
+                  SwitchAll("disable"),
+                  {"log:  File " + path + " has been read. ( L: 512 ) ", "beep", "process",
+                   "enable Bt_Load", "enable Bt_Store"}}));
+  EXPECT_EQ(window.dialogFilters, std::vector<std::string>{kFilter});
+  EXPECT_EQ(window.dialogArguments, std::vector<std::string>{""});
+
+  EXPECT_EQ(heldData(), bytes);
+  EXPECT_EQ(state.DataCursor, 0);
+  EXPECT_EQ(state.Progress, 512);
+  EXPECT_TRUE(state.SendMode);
+  EXPECT_EQ(window.commandControlsEnabled(),
+            (std::vector<bool>{false, false, false, false, true, true, false}));
+}
+
+TEST_F(SysExLoad, SecondFileReplacesTheFirst) {
+  loadFile(Pattern(1000), "first.syx");
+  const Bytes second = {0xF0, 0x0D, 0x0A, 0x1A, 0xF7};
+  loadFile(second, "second.syx");
+
+  EXPECT_EQ(heldData(), second);
+  EXPECT_EQ(state.Progress, 5);
+  EXPECT_TRUE(state.SendMode);
+}
+
+// The largest file that fits is one byte below the limit; the limit itself is
+// refused before a single byte is read.
+struct SizeCase {
+  long size;
+  bool accepted;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.size << " bytes"; }
+
+class SysExLoadSize : public SysExLoad, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SysExLoadSize, AcceptsOnlyFilesBelowTheLimit) {
+  const SizeCase c = GetParam();
+  // A file loaded earlier: the refusal must also stop throwing received
+  // bytes away, or the next dump would silently capture nothing.
+  state.SendMode = true;
+  holdData({1, 2, 3});
+  const Bytes bytes = Pattern(static_cast<std::size_t>(c.size));
+  const std::string path = loadFile(bytes);
+
+  if (c.accepted) {
+    EXPECT_EQ(state.DataLength, c.size);
+    EXPECT_TRUE(heldData() == bytes);
+    EXPECT_EQ(window.log, std::vector<std::string>{" File " + path + " has been read. ( L: " +
+                                                   std::to_string(c.size) + " ) "});
+    return;
+  }
+  EXPECT_EQ(window.effects,
+            Join({{"clear", "open-dialog", "text Label4=File to send: " + path + " "},
+                  SwitchAll("disable"),
+                  {"error:        File too big !  (max 1.44 MB)  ", "clear"},
+                  ResetEffects()}));
+  EXPECT_EQ(state.DataLength, 0);
+  EXPECT_EQ(state.Progress, 0);
+  EXPECT_FALSE(state.SendMode);
+  EXPECT_EQ(window.commandControlsEnabled(), std::vector<bool>(7, true));
+  // Nothing of the refused file reached the buffer.
+  EXPECT_EQ(state.DataBuffer[3], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limit, SysExLoadSize,
+                         testing::Values(SizeCase{0, true}, SizeCase{1509948, true},
+                                         SizeCase{1509949, false}, SizeCase{1509965, false}));
+
+TEST_F(SysExLoad, ClosedPortOnlyAsksForTheOpenPort) {
+  state.PortOpen = false;
+  holdData({0xF0, 0x01, 0xF7});
+  window.openAnswers.push_back(dir / "never-asked.syx");
+
+  Bt_LoadClick(ctx);
+
+  EXPECT_EQ(window.effects,
+            (std::vector<std::string>{"clear", "log:  Open port first ! ", "beep"}));
+  EXPECT_EQ(heldData(), (Bytes{0xF0, 0x01, 0xF7}));
+  EXPECT_FALSE(state.SendMode);
+}
+
+// A cancelled dialog and a file that cannot be opened leave nothing but the
+// cleared log; the data held before stays as it was.
+class SysExLoadNothing : public SysExLoad, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SysExLoadNothing, LeavesStateAndControlsAlone) {
+  const std::string choice = GetParam();
+  mkdir((dir / "folder.syx").c_str(), 0755);
+  if (choice != "cancel") window.openAnswers.push_back(dir / choice);
+  holdData({0xF0, 0x42, 0xF7});
+  state.Progress = 3;
+
+  Bt_LoadClick(ctx);
+
+  EXPECT_EQ(window.effects, (std::vector<std::string>{"clear", "open-dialog"}));
+  EXPECT_EQ(heldData(), (Bytes{0xF0, 0x42, 0xF7}));
+  EXPECT_EQ(state.Progress, 3);
+  EXPECT_FALSE(state.SendMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, SysExLoadNothing,
+                         testing::Values("cancel", "missing.syx", "folder.syx"));
+
+}  // namespace
+}  // namespace files_test

@@ -1,0 +1,209 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "command_fixture.h"
+#include "files/sysex_file_commands.h"
+
+namespace files_test {
+namespace {
+
+const std::string kAsk = "ask: This file already exists, overwrite?";
+
+class SysExSave : public CommandFixture {
+ protected:
+  const std::vector<bool> afterDump = {false, true, true, false, false, false, false};
+
+  void SetUp() override { enableAsAfterDump(); }
+
+  std::string savedLine(const std::string& path) { return "log:  File " + path + " has been saved. "; }
+  std::string failedLine(const std::string& path, int error) {
+    return "log:  File " + path + " could not be saved: " + std::strerror(error) + " ";
+  }
+
+  // For the cases run in a forked child: saves, then reports line by line
+  // whether the old file at `path` is intact, the folder's names, whether the
+  // dump is still held, then the window's effects.
+  std::vector<std::string> saveAndReport(const std::string& path, const Bytes& held) {
+    Button1Click(ctx);
+    std::string names;
+    for (const auto& n : dir.names()) names += n + ",";
+    std::vector<std::string> lines = {
+        ReadBytes(path) == Pattern(1000) ? "old file intact" : "old file changed", names,
+        heldData() == held ? "dump held" : "dump lost"};
+    lines.insert(lines.end(), window.effects.begin(), window.effects.end());
+    return lines;
+  }
+};
+
+TEST_F(SysExSave, WritesTheHeldBytesThenEmptiesTheBuffer) {
+  const Bytes bytes = AllByteValues();
+  holdData(bytes);
+  state.SendMode = true;
+  state.TransferDone = true;
+  const std::string path = dir / "dump.syx";
+  window.saveAnswers.push_back(path);
+
+  Button1Click(ctx);
+
+  EXPECT_EQ(ReadBytes(path), bytes);
+  EXPECT_EQ(window.effects,
+            Join({{"save-dialog", savedLine(path), "beep", "process"}, ResetEffects()}));
+  EXPECT_EQ(window.dialogFilters, std::vector<std::string>{kFilter});
+  EXPECT_EQ(window.dialogArguments, std::vector<std::string>{"syx"});
+  EXPECT_EQ(state.DataLength, 0);
+  // The save variant of the reset leaves these two as they were.
+  EXPECT_TRUE(state.SendMode);
+  EXPECT_TRUE(state.TransferDone);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"dump.syx"});
+}
+
+TEST_F(SysExSave, SavedFileLoadsBackIdentical) {
+  const Bytes bytes = Pattern(70000);
+  holdData(bytes);
+  const std::string path = dir / "round.syx";
+  window.saveAnswers.push_back(path);
+  Button1Click(ctx);
+  ASSERT_EQ(state.DataLength, 0);
+
+  state.PortOpen = true;
+  window.openAnswers.push_back(path);
+  Bt_LoadClick(ctx);
+
+  EXPECT_EQ(state.DataLength, 70000);
+  EXPECT_TRUE(heldData() == bytes);
+}
+
+TEST_F(SysExSave, OverwriteAfterYesLeavesExactlyTheNewBytes) {
+  const std::string path = dir / "old.syx";
+  WriteBytes(path, Pattern(1000));
+  chmod(path.c_str(), 0640);
+  const Bytes bytes = {0xF0, 0x43, 0x0D, 0x0A, 0x1A, 0x00, 0xFF, 0x7F, 0x01, 0xF7};
+  holdData(bytes);
+  window.saveAnswers.push_back(path);
+  window.yesNoAnswers.push_back(true);
+
+  Button1Click(ctx);
+
+  EXPECT_EQ(ReadBytes(path), bytes);
+  EXPECT_EQ(window.effects, Join({{"save-dialog", "beep", kAsk, savedLine(path), "beep", "process"},
+                                  ResetEffects()}));
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "the replaced file keeps its permissions";
+}
+
+// Cancelling the dialog and refusing the overwrite both keep the dump and
+// the controls, so the user can still save it somewhere else.
+TEST_F(SysExSave, CancelAndNoKeepTheDump) {
+  const Bytes bytes = {0xF0, 0x01, 0x02, 0xF7};
+  const std::string path = dir / "old.syx";
+  WriteBytes(path, Pattern(1000));
+
+  holdData(bytes);
+  Button1Click(ctx);  // no answer scripted: cancelled
+  EXPECT_EQ(window.effects, std::vector<std::string>{"save-dialog"});
+
+  window.saveAnswers.push_back(path);
+  window.yesNoAnswers.push_back(false);
+  Button1Click(ctx);
+  EXPECT_EQ(window.effectsSince(1), (std::vector<std::string>{"save-dialog", "beep", kAsk}));
+
+  EXPECT_EQ(heldData(), bytes);
+  EXPECT_EQ(window.commandControlsEnabled(), afterDump);
+  EXPECT_TRUE(ReadBytes(path) == Pattern(1000));
+}
+
+TEST_F(SysExSave, NothingToSaveSaysSoWithoutClearingTheLog) {
+  window.log = {" > 12 "};
+
+  Button1Click(ctx);
+
+  EXPECT_EQ(window.effects,
+            (std::vector<std::string>{"log:  First perform function 'Memory Dump' ! ", "beep"}));
+  EXPECT_EQ(window.log.front(), " > 12 ");
+  EXPECT_EQ(window.commandControlsEnabled(), afterDump);
+}
+
+// A save that fails names the file and the reason, keeps the dump and the
+// controls, leaves no temporary file behind and never touches an existing
+// file.
+TEST_F(SysExSave, FailureIntoMissingFolderKeepsTheDump) {
+  const Bytes bytes = Pattern(300);
+  holdData(bytes);
+  const std::string path = dir / "no-such-folder/dump.syx";
+  window.saveAnswers.push_back(path);
+
+  Button1Click(ctx);
+
+  EXPECT_EQ(window.effects,
+            (std::vector<std::string>{"save-dialog", failedLine(path, ENOENT), "beep"}));
+  EXPECT_EQ(heldData(), bytes);
+  EXPECT_EQ(window.commandControlsEnabled(), afterDump);
+  EXPECT_TRUE(dir.names().empty());
+}
+
+TEST_F(SysExSave, FailureOntoAFolderOfThatNameKeepsTheDump) {
+  const Bytes bytes = Pattern(300);
+  holdData(bytes);
+  const std::string path = dir / "taken.syx";
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  window.saveAnswers.push_back(path);
+  window.yesNoAnswers.push_back(true);
+
+  Button1Click(ctx);
+
+  EXPECT_EQ(window.effects, (std::vector<std::string>{"save-dialog", "beep", kAsk,
+                                                      failedLine(path, EISDIR), "beep"}));
+  EXPECT_EQ(heldData(), bytes);
+  EXPECT_EQ(window.commandControlsEnabled(), afterDump);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"taken.syx"});
+}
+
+// The two cases below need what a test process must not keep: a file system
+// of its own, or a user without root's rights (root ignores permission
+// bits). A forked child runs the save and reports.
+TEST_F(SysExSave, FailureOnAFullFileSystemKeepsTheOldFileAndTheDump) {
+  const std::string path = dir / "old.syx";
+  const Bytes bytes = Pattern(1509948);
+  ChildReport report = RunInChild([&](std::vector<std::string>& lines) {
+    std::string reason = MountSmallTmpfs(dir.path(), 64);
+    if (!reason.empty()) return reason;
+    WriteBytes(path, Pattern(1000));
+    holdData(bytes);
+    window.saveAnswers.push_back(path);
+    window.yesNoAnswers.push_back(true);
+    lines = saveAndReport(path, bytes);
+    return std::string();
+  });
+  if (!report.skipReason.empty()) GTEST_SKIP() << report.skipReason;
+
+  EXPECT_EQ(report.lines,
+            (std::vector<std::string>{"old file intact", "old.syx,", "dump held", "save-dialog",
+                                      "beep", kAsk, failedLine(path, ENOSPC), "beep"}));
+}
+
+TEST_F(SysExSave, FailureInAFolderWithoutWritePermissionKeepsTheOldFileAndTheDump) {
+  const std::string path = dir / "old.syx";
+  WriteBytes(path, Pattern(1000));
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  const Bytes bytes = Pattern(500);
+  ChildReport report = RunInChild([&](std::vector<std::string>& lines) {
+    std::string reason = DropRoot();
+    if (!reason.empty()) return reason;
+    holdData(bytes);
+    window.saveAnswers.push_back(path);
+    window.yesNoAnswers.push_back(true);
+    lines = saveAndReport(path, bytes);
+    return std::string();
+  });
+  if (!report.skipReason.empty()) GTEST_SKIP() << report.skipReason;
+
+  EXPECT_EQ(report.lines,
+            (std::vector<std::string>{"old file intact", "old.syx,", "dump held", "save-dialog",
+                                      "beep", kAsk, failedLine(path, EACCES), "beep"}));
+}
+
+}  // namespace
+}  // namespace files_test
