@@ -1,0 +1,142 @@
+// The about window: its credits view, its help view and the link.
+#include <gtest/gtest.h>
+
+#include <QEnterEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTimer>
+
+#include "qt_test_app.h"
+#include "ui/about_box.h"
+#include "ui/about_link.h"
+#include "ui/auto_size_label.h"
+
+namespace {
+
+// The help text as the user must see it, line by line.
+const QStringList kExpectedHelp = {
+    "This program is designed to read and write SysEx MIDI bulk memory dump data of MIDI "
+    "synthesizers. It does not check the device identifier and checksum. If the synthesizer "
+    "sends data as a sequence of SysEx blocks, please select the 'multi blocks' option first.",
+    "The program saves these blocks to a single file.",
+    " ",
+    "For communication with a synthesizer a hardware converter is required.",
+    "This program supports three types of converters:",
+    "1. MIDI / RS232 converter with handshake on RTS line (RTS switches baud rate: 38400 Bd - read "
+    "from synthesizer, 19200 Bd - write to synthesizer) ",
+    "2. MIDI / RS232 converter with handshake on CTS line (CTS pauses the PC transmission when the "
+    "converter buffer is full) - 38400 Bd ",
+    "3. MIDI to USB Virtual COM converter, working at native MIDI speed of 31250 Bd. ",
+    " ",
+    "The COM number and the options are stored in the TELVANO.INI file.",
+};
+
+QStringList Lines(const QPlainTextEdit* memo) {
+  QStringList out;
+  for (QTextBlock b = memo->document()->firstBlock(); b.isValid(); b = b.next()) out << b.text();
+  return out;
+}
+
+struct AppFirst {
+  AppFirst() { TestApp(); }
+};
+
+class AboutBoxTest : public ::testing::Test, private AppFirst {
+ protected:
+  AboutBoxTest() : about(nullptr, [this](const QUrl& url) { opened.push_back(url); }) {}
+
+  bool creditsView() const { return about.Memo1->isHidden() && about.Button1->isEnabled(); }
+  bool helpView() const { return !about.Memo1->isHidden() && !about.Button1->isEnabled(); }
+
+  std::vector<QUrl> opened;
+  TAboutBox about;
+};
+
+TEST_F(AboutBoxTest, StartsHiddenInTheCreditsViewWithItsTexts) {
+  EXPECT_FALSE(about.isVisible());
+  EXPECT_TRUE(creditsView());
+  EXPECT_EQ(about.windowTitle(), QStringLiteral("About this program"));
+  EXPECT_EQ(about.size(), QSize(441, 266));
+  EXPECT_EQ(about.Label1->text(), QStringLiteral("Program dedicated to MIDI / RS-232 converter"));
+  EXPECT_TRUE(about.Label2->text().startsWith(QStringLiteral("by ")));
+  EXPECT_EQ(about.Label3->text(), QStringLiteral("home page link"));
+  EXPECT_TRUE(about.Label3->font().underline());
+  EXPECT_EQ(about.Label4->text(),
+            QStringLiteral("Program can receive or send data block/blocks  (max length 1.44 MB)"));
+  EXPECT_EQ(about.Label5->text(),
+            QStringLiteral("The blocks must have proper MIDI SysEx structure ( F0, data, F7 )"));
+  EXPECT_TRUE(about.Label6->text().startsWith(QStringLiteral("Author:  ")));
+  EXPECT_EQ(about.Button1->text(), QStringLiteral("Help"));
+  EXPECT_EQ(about.BitBtn1->text(), QStringLiteral("OK"));
+  EXPECT_TRUE(about.BitBtn1->isDefault());
+  EXPECT_FALSE(about.Image1->pixmap().isNull());
+  EXPECT_EQ(about.Image1->pixmap().size(), QSize(32, 32));
+}
+
+TEST_F(AboutBoxTest, HelpShowsTheTenLinesOverTheCredits) {
+  about.show();
+  QTest::mouseClick(about.Button1, Qt::LeftButton);
+
+  EXPECT_TRUE(helpView());
+  EXPECT_EQ(Lines(about.Memo1), kExpectedHelp);
+  // The text covers the credits and the link; the buttons stay below it.
+  EXPECT_TRUE(about.Memo1->geometry().contains(about.Label3->geometry()));
+  EXPECT_FALSE(about.Memo1->geometry().intersects(about.BitBtn1->geometry()));
+  EXPECT_NE(about.childAt(about.Label3->geometry().center()), about.Label3);
+}
+
+TEST_F(AboutBoxTest, ClickOnTheTextGoesBackAndHelpAgainShowsTheLinesOnce) {
+  about.show();
+  about.Button1Click();
+  QTest::mouseClick(about.Memo1->viewport(), Qt::LeftButton);
+  EXPECT_TRUE(creditsView());
+
+  about.Button1Click();
+  EXPECT_TRUE(helpView());
+  EXPECT_EQ(Lines(about.Memo1), kExpectedHelp);
+}
+
+TEST_F(AboutBoxTest, EveryWayOfClosingLeavesTheCreditsViewForNextTime) {
+  const std::vector<std::function<void()>> ways = {
+      [this] { about.close(); },                                      // title bar
+      [this] { QTest::keyClick(&about, Qt::Key_Escape); },            // system's close key
+      [this] { QTest::mouseClick(about.BitBtn1, Qt::LeftButton); },   // OK
+  };
+  for (std::size_t i = 0; i < ways.size(); ++i) {
+    SCOPED_TRACE(i);
+    about.show();
+    about.Button1Click();
+    ASSERT_TRUE(helpView());
+    ways[i]();
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_TRUE(creditsView());
+  }
+}
+
+TEST_F(AboutBoxTest, ShownModallyItReturnsWhenClosed) {
+  QTimer::singleShot(0, [this] {
+    EXPECT_TRUE(about.isModal());
+    QTest::mouseClick(about.BitBtn1, Qt::LeftButton);
+  });
+  EXPECT_EQ(about.exec(), QDialog::Accepted);
+}
+
+TEST_F(AboutBoxTest, LinkChangesThePointerOfTheWindowAndOpensTheAddress) {
+  about.show();
+  QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+  QCoreApplication::sendEvent(about.Label3, &enter);
+  EXPECT_EQ(about.cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_FALSE(about.Label3->testAttribute(Qt::WA_SetCursor));  // the label has none of its own
+
+  QTest::mouseClick(about.Label3, Qt::LeftButton);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], QUrl(QString::fromLatin1(kConverterPageUrl)));
+  EXPECT_EQ(about.cursor().shape(), Qt::WaitCursor);
+
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(about.Label3, &leave);
+  EXPECT_EQ(about.cursor().shape(), Qt::ArrowCursor);
+}
+
+}  // namespace

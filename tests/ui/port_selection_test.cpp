@@ -1,0 +1,123 @@
+// The port list at start-up and the choice of port and converter type, on a
+// window without a display.
+#include <gtest/gtest.h>
+
+#include "serial/converter.h"
+#include "support/fake_window.h"
+#include "transfer/transfer_state.h"
+#include "ui/port_selection.h"
+
+namespace {
+
+struct ListCase {
+  const char* what;
+  std::string stored;
+  std::vector<std::string> present;
+  std::string shown;                 // the text the box shows afterwards
+  std::vector<std::string> logged;   // lines added to the log
+};
+
+class PortListTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(PortListTest, ShowsTheStoredPortOrSaysItIsMissing) {
+  const ListCase& c = GetParam();
+  FakeWindow window;
+  auto state = std::make_unique<TransferState>();
+  state->PortName = c.stored;
+
+  FillPortList(window, *state, c.present);
+
+  EXPECT_EQ(window.portList, c.present);
+  EXPECT_EQ(window.texts[Control::ComboBox1], c.shown);
+  EXPECT_EQ(window.log, c.logged);
+  // The stored name stays, found or not: an opening without another choice
+  // tries it and fails.
+  EXPECT_EQ(state->PortName, c.stored);
+  // The missing-port line is no refusal: no beep.
+  EXPECT_EQ(window.effectsMatching({"beep"}).size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortListTest,
+    ::testing::Values(
+        ListCase{"no settings, two ports", "", {"ttyUSB0", "ttyS0"}, "", {" Port    not exists"}},
+        ListCase{"stored port present", "ttyUSB1", {"ttyUSB0", "ttyUSB1"}, "ttyUSB1", {}},
+        ListCase{"stored port gone", "ttyUSB3", {"ttyUSB0"}, "", {" Port  ttyUSB3  not exists"}},
+        ListCase{"no port at all", "ttyACM0", {}, "", {" Port  ttyACM0  not exists"}},
+        ListCase{"case matters", "ttyusb0", {"ttyUSB0"}, "", {" Port  ttyusb0  not exists"}},
+        ListCase{"stored path is not a listed name", "/dev/ttyUSB0", {"ttyUSB0"}, "",
+                 {" Port  /dev/ttyUSB0  not exists"}}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST(PortListTest, MissingPortLineIsShownBeforeStartUpGoesOn) {
+  FakeWindow window;
+  auto state = std::make_unique<TransferState>();
+  state->PortName = "ttyUSB7";
+
+  FillPortList(window, *state, {});
+
+  // The line is painted at once, then the window goes on being made.
+  const auto tail = window.effectsMatching({"log:", "process"});
+  ASSERT_EQ(tail.size(), 2u);
+  EXPECT_EQ(tail[0], "log:  Port  ttyUSB7  not exists");
+  EXPECT_EQ(tail[1], "process");
+}
+
+TEST(ComboBox1ChangeTest, TypedTextBecomesThePortNameWhole) {
+  FakeWindow window;
+  auto state = std::make_unique<TransferState>();
+  state->PortName = "ttyUSB0";
+
+  for (const std::string& typed : std::vector<std::string>{"t", "/dev/pts/12", "", std::string(300, 'x')}) {
+    window.texts[Control::ComboBox1] = typed;
+    ComboBox1Change(window, *state);
+    EXPECT_EQ(state->PortName, typed);
+  }
+}
+
+struct TypeCase {
+  const char* what;
+  bool virtualChecked;
+  int itemIndex;
+  void (*handler)(WindowOps&);
+  std::string label;
+  bool radioEnabled;
+};
+
+class ConverterChoiceTest : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(ConverterChoiceTest, Label1AndRadioGroupFollowTheChoice) {
+  const TypeCase& c = GetParam();
+  FakeWindow window;
+  window.texts[Control::Label1] = "unchanged";
+  window.enabled[Control::RadioGroup1] = !c.radioEnabled;  // so a change shows
+  window.checked[Control::CheckBox1] = c.virtualChecked;
+  window.indexes[Control::RadioGroup1] = c.itemIndex;
+
+  c.handler(window);
+
+  EXPECT_EQ(window.texts[Control::Label1], c.label);
+  if (c.handler == &CheckBox1Click) {
+    EXPECT_EQ(window.isEnabled(Control::RadioGroup1), c.radioEnabled);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConverterChoiceTest,
+    ::testing::Values(
+        TypeCase{"radio_cts", false, 0, &RadioGroup1Click, kLabelCtsHandshake, false},
+        TypeCase{"radio_rts", false, 1, &RadioGroup1Click, kLabelRtsHandshake, false},
+        TypeCase{"radio_none_counts_as_rts", false, -1, &RadioGroup1Click, kLabelRtsHandshake, false},
+        // The radio group's handler does not look at the box.
+        TypeCase{"radio_ignores_virtual", true, 0, &RadioGroup1Click, kLabelCtsHandshake, false},
+        TypeCase{"box_checked", true, 1, &CheckBox1Click, "Virtual COM  -  MIDI  31250 Bd", false},
+        TypeCase{"box_cleared_cts", false, 0, &CheckBox1Click, "CTS  handshake      38400 Bd", true},
+        TypeCase{"box_cleared_rts", false, 1, &CheckBox1Click, "RTS  handshake   38400/19200 Bd",
+                 true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
