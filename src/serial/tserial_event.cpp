@@ -61,6 +61,10 @@ uint32_t Tserial_event::open_port(const char* portName, int32_t speed, int32_t p
   // its worker had ended by itself, a transfer cut off by the close) belong to
   // nothing now and would end or disturb the new connection.
   events.reset_all();
+  // Cleared here rather than by the new worker: a block the owner offers
+  // right after open_port returns must neither be refused for an old write
+  // nor have its write_pending cleared under it.
+  write_pending.store(false);
   transfers.begin(port);
   device_path[0] = '\0';
 
@@ -174,7 +178,6 @@ int Tserial_event::next_event() {
 }
 
 void Tserial_event::worker_loop() {
-  write_pending.store(false);
   read_pending = false;
   status_pending = false;
   report(Opened);

@@ -128,6 +128,14 @@ TEST_F(EngineOverPty, NextChunkOnlyAfterReceiveDoneAndOnlyOneForTwoCalls) {
   Quiet();
   EXPECT_EQ(recorder.count(DataArrived), 2);
   EXPECT_EQ(recorder.received(), Bytes(6, 1));
+
+  // A second call while the read is still gathering its chunk must not start
+  // it over: the bytes already taken in would be lost.
+  engine.receive_done();
+  std::this_thread::sleep_for(20ms);
+  engine.receive_done();
+  ASSERT_TRUE(recorder.wait_for(DataArrived, 3));
+  EXPECT_EQ(recorder.reports().back().bytes, Bytes(3, 7));
 }
 
 TEST_F(EngineOverPty, StopIsServedBeforeDataThatIsAlreadyWaiting) {
@@ -189,6 +197,16 @@ TEST_F(EngineOverPty, BlockOfferedWhileOneIsPendingIsDropped) {
   Quiet();
   EXPECT_EQ(recorder.count(SendDone), 1);
   EXPECT_EQ(pty.read(6, 300ms), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(EngineOverPty, HangUpWhileNoReadIsOutstandingEndsTheConnection) {
+  recorder.auto_receive_done = false;
+  Open();
+  ASSERT_TRUE(pty.write(Bytes(2)));
+  ASSERT_TRUE(recorder.wait_for(DataArrived));
+  pty.close_master();
+  ASSERT_TRUE(recorder.wait_for(Closed));
+  EXPECT_EQ(recorder.codes(), (std::vector<int>{Opened, DataArrived, Closed}));
 }
 
 TEST_F(EngineOverPty, HangUpEndsTheConnectionAndTheNextOneIsUndisturbed) {

@@ -99,14 +99,14 @@ TEST_F(EngineOnFakeDevice, TransferCutOffByTheCloseDoesNotReachTheNextConnection
 
   device.set_output_queue(0);
   ASSERT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, false), 0u);
-  ASSERT_TRUE(recorder.wait_for(Opened, 2));
-  Quiet();
-  EXPECT_EQ(recorder.count(SendDone), 0);
-  // The new connection takes a block, and reports it once.
-  engine.send_block(block, 1);
+  // Offered at once, before the new worker has even started: the old write
+  // must not make the engine refuse it.
+  const uint8_t next = 0x7F;
+  engine.send_block(&next, 1);
   ASSERT_TRUE(recorder.wait_for(SendDone));
   Quiet();
   EXPECT_EQ(recorder.codes(), (std::vector<int>{Opened, Closed, Opened, SendDone}));
+  EXPECT_EQ(device.written(), (std::vector<uint8_t>{1, 2, 3, 0x7F}));
 }
 
 TEST_F(EngineOnFakeDevice, HandlerSendsTheNextBlockFromSendDone) {
