@@ -23,8 +23,9 @@
 // Threads: the owner's (the UI thread) and the worker of the current
 // connection. The handler runs on the worker, one report at a time; it may
 // call receive_count, receive_data, receive_done, send_block, set_line and
-// close_port. Only one thread at a time may offer blocks. Install the handler
-// while no connection runs.
+// close_port. A block offered while another is being written is dropped,
+// whichever thread offers it; owners pace their blocks by SendDone. Install
+// the handler while no connection runs.
 //
 // Nothing is allocated once the engine is built, except the worker thread
 // itself at each open_port: both buffers are members.
