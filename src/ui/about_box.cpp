@@ -9,7 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
+#include <QPainter>
+#include <QPolygonF>
 
 #include "ui/about_link.h"
 #include "ui/app_icon.h"
@@ -28,6 +29,17 @@ AutoSizeLabel* MakeLabel(const char* name, const QString& text, QRect place, QWi
   label->setObjectName(QString::fromLatin1(name));
   label->setDesignGeometry(place.x(), place.y(), place.width(), place.height());
   return label;
+}
+
+// The picture of the form's OK button: a green tick.
+QIcon OkTick() {
+  QPixmap tick(16, 16);
+  tick.fill(Qt::transparent);
+  QPainter painter(&tick);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(kGreen, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
+  return QIcon(tick);
 }
 
 // Where the window was designed to stand, moved inside the screen when the
@@ -101,8 +113,7 @@ void TAboutBox::buildControls() {
   Button1->setGeometry(40, 222, 75, 25);
   connect(Button1, &QPushButton::clicked, this, [this] { RunGuarded([this] { Button1Click(); }); });
 
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"),
-                            this);
+  BitBtn1 = new QPushButton(OkTick(), QStringLiteral("OK"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setGeometry(327, 222, 75, 25);
   BitBtn1->setDefault(true);

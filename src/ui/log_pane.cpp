@@ -2,6 +2,7 @@
 
 #include <QPalette>
 #include <QTextBlock>
+#include <QTimer>
 
 #include "ui/ui_fonts.h"
 
@@ -26,6 +27,7 @@ void LogPane::addLine(const QString& line) {
   // in the latter case must the new line go after it. appendPlainText fills an
   // empty document's block and otherwise adds a block, keeps the view on the
   // newest line while it was there, and lays out only what is visible.
+  holdPainting();
   if (lines_ > 0 && document()->isEmpty()) {
     appendPlainText(QStringLiteral("\n") + line);
   } else {
@@ -35,8 +37,22 @@ void LogPane::addLine(const QString& line) {
 }
 
 void LogPane::clearLines() {
+  holdPainting();
   clear();
   lines_ = 0;
+}
+
+void LogPane::holdPainting() {
+  if (paintingHeld_) return;
+  paintingHeld_ = true;
+  setUpdatesEnabled(false);  // the scroll bars too: their range changes with each line
+  QTimer::singleShot(kFrameMs, this, &LogPane::paintNow);
+}
+
+void LogPane::paintNow() {
+  if (!paintingHeld_) return;
+  paintingHeld_ = false;
+  setUpdatesEnabled(true);  // repaints what changed meanwhile
 }
 
 QStringList LogPane::lines() const {

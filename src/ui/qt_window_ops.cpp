@@ -155,6 +155,8 @@ std::optional<std::string> QtWindowOps::chooseSaveFile(const std::string& filter
 bool QtWindowOps::fileExists(const std::string& path) { return QFileInfo::exists(Q(path)); }
 
 void QtWindowOps::processPendingWork() {
+  // A line added just before must show now, not at the pane's next frame.
+  form_.Memo->paintNow();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // Reports queued after the wake-up events were dispatched.
   executor_.runPending();

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <thread>
 
@@ -152,6 +153,23 @@ TEST_F(MainFormStartTest, LogStartsWithTheDesignedEmptyLineBeforeTheStartUpLine)
   form->windowOps().appendLog(" one");
   form->windowOps().appendLog(" two");
   EXPECT_EQ(log(), (std::vector<std::string>{" one", " two"}));
+}
+
+TEST_F(MainFormStartTest, LogKeepsEveryLineAndShowsTheNewestWhenTheWindowIsServed) {
+  form->show();
+  form->windowOps().clearLog();
+  for (int i = 0; i < 5000; ++i) form->windowOps().appendLog(" > " + std::to_string(i) + " ");
+
+  const auto lines = log();
+  ASSERT_EQ(lines.size(), 5000u);
+  EXPECT_EQ(lines.front(), " > 0 ");
+  EXPECT_EQ(lines.back(), " > 4999 ");
+  // Painting waits for the next frame, unless the window is served.
+  EXPECT_FALSE(form->Memo->updatesEnabled());
+  form->windowOps().processPendingWork();
+  EXPECT_TRUE(form->Memo->updatesEnabled());
+  // The view follows the newest line.
+  EXPECT_EQ(form->Memo->verticalScrollBar()->value(), form->Memo->verticalScrollBar()->maximum());
 }
 
 TEST_F(MainFormStartTest, EnterInTheTestDataFieldPressesSendTest) {
