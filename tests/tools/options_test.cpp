@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "synth_sim/core/options.h"
+
+namespace synth_sim {
+namespace {
+
+ParseResult parse(std::vector<std::string_view> args) { return parse_options(args); }
+
+TEST(Options, RatesAreMidiMultiplesFlatOutOrBytesPerSecond) {
+  const std::pair<const char*, double> good[] = {
+      {"midi", 3125}, {"10x", 31250}, {"2.5x", 7812.5}, {"1x", 3125}, {"max", 0}, {"9600", 9600}};
+  for (auto [text, rate] : good) {
+    ASSERT_TRUE(parse_rate(text).has_value()) << text;
+    EXPECT_DOUBLE_EQ(*parse_rate(text), rate) << text;
+  }
+  for (const char* bad : {"", "x", "0x", "0", "-1", "-2x", "fast", "10 x", "nanx", "inf", "1e99"})
+    EXPECT_FALSE(parse_rate(bad).has_value()) << "'" << bad << "'";
+}
+
+TEST(Options, DefaultsAreOneMidiBlockAndReportsAfterASecond) {
+  const auto r = parse({});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.block_sizes, std::vector<std::size_t>{1024});
+  EXPECT_EQ(r.options.bytes_per_second, 3125);
+  EXPECT_EQ(r.options.idle, Millis(1000));
+  EXPECT_FALSE(r.options.dump_after_s.has_value());
+  EXPECT_EQ(r.options.clock, Millis(0));
+  EXPECT_EQ(r.options.sensing, Millis(0));
+}
+
+TEST(Options, ValuesComeSeparateOrAfterAnEqualsSign) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::vector<std::size_t> sizes;
+  };
+  const Case cases[] = {
+      {{"--blocks", "3", "--block-size", "100"}, {100, 100, 100}},
+      {{"--blocks=2"}, {1024, 1024}},
+      {{"--block-size=3"}, {3}},
+      {{"--sizes", "100,2000,3"}, {100, 2000, 3}},
+      {{"--sizes=5"}, {5}},
+  };
+  for (const auto& c : cases) {
+    const auto r = parse(c.args);
+    ASSERT_EQ(r.error, "") << c.args[0];
+    EXPECT_EQ(r.options.block_sizes, c.sizes) << c.args[0];
+  }
+
+  const auto r = parse({"--dump-after=1.5", "--rate", "10x", "--clock", "--sensing-ms=250", "--gap-ms", "0",
+                        "--idle-ms", "200", "--quit-after-ms", "5000", "--exit-after-report", "--expect", "a.syx"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.dump_after_s, 1.5);
+  EXPECT_EQ(r.options.bytes_per_second, 31250);
+  EXPECT_EQ(r.options.clock, Millis(20));
+  EXPECT_EQ(r.options.sensing, Millis(250));
+  EXPECT_EQ(r.options.gap, Millis(0));
+  EXPECT_EQ(r.options.idle, Millis(200));
+  EXPECT_EQ(r.options.quit_after, Millis(5000));
+  EXPECT_TRUE(r.options.exit_after_report);
+  EXPECT_EQ(r.options.expect, "a.syx");
+  EXPECT_EQ(parse({"--dump"}).options.dump_after_s, 0.0);
+}
+
+TEST(Options, MistakesAreRefusedWithTheOptionNamed) {
+  struct Case {
+    std::vector<std::string_view> args;
+    const char* error_part;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--idle-ms"}, "--idle-ms needs a value"},
+      {{"--dump=1"}, "--dump takes no value"},
+      {{"--block-size", "2"}, "--block-size"},
+      {{"--blocks", "0"}, "--blocks"},
+      {{"--sizes", "100,,3"}, "--sizes"},
+      {{"--sizes", "100,"}, "--sizes"},
+      {{"--rate", "fast"}, "--rate"},
+      {{"--idle-ms", "0"}, "--idle-ms"},
+      {{"--gap-ms", "-5"}, "--gap-ms"},
+      {{"--dump-after", "-1"}, "--dump-after"},
+      {{"--write-size", "0"}, "--write-size"},
+      {{"--expect="}, "--expect"},
+      {{"--sizes", "100", "--blocks", "2"}, "--sizes replaces"},
+      {{"--blocks", "100000", "--block-size", "1000"}, "too large"},
+  };
+  for (const auto& c : cases) {
+    const auto r = parse(c.args);
+    EXPECT_NE(r.error.find(c.error_part), std::string::npos) << c.args[0] << " gave '" << r.error << "'";
+  }
+}
+
+TEST(Options, EveryOptionInTheUsageTextIsKnown) {
+  const std::string usage = usage_text();
+  std::set<std::string> seen;
+  for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+    if (at > 0 && !std::isspace(static_cast<unsigned char>(usage[at - 1]))) continue;
+    const auto end = usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+    seen.insert(usage.substr(at, end - at));
+  }
+  EXPECT_GE(seen.size(), 20u);
+  for (const auto& name : seen) {
+    const std::string_view arg = name;
+    const auto r = parse({arg});
+    EXPECT_EQ(r.error.find("unknown option"), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace synth_sim

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "synth_sim/core/dump_plan.h"
+
+namespace synth_sim {
+
+using Millis = std::chrono::milliseconds;
+
+struct Options {
+  bool help = false;
+
+  // When to send a dump by itself: seconds after the tool opens the port
+  // (--dump is 0). Never sooner than `settle` after the opening.
+  std::optional<double> dump_after_s;
+  std::vector<std::size_t> block_sizes{1024};
+  Millis gap{100};
+  double bytes_per_second = kMidiBytesPerSecond;  // 0: flat out
+  Millis clock{0};                                // 0: no F8
+  Millis sensing{0};                              // 0: no FE
+  std::size_t write_size = 64;
+  bool drop_when_full = false;
+  Millis settle{300};
+  std::string save_sent;
+
+  Millis idle{1000};
+  std::string expect;
+  std::string save_received;
+  bool exit_after_report = false;
+  std::optional<Millis> quit_after;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty when the arguments were fine
+};
+
+// Arguments without the program name. Both "--opt value" and "--opt=value".
+ParseResult parse_options(std::span<const std::string_view> args);
+
+// "midi", "Nx" (N times MIDI rate, N may have decimals), "max" (0: flat out),
+// or a plain number of bytes per second.
+std::optional<double> parse_rate(std::string_view text);
+
+DumpSpec dump_spec(const Options& options);
+
+std::string usage_text();
+
+}  // namespace synth_sim
