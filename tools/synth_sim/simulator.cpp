@@ -1,0 +1,201 @@
+#include "simulator.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "byte_files.h"
+#include "dump_sender.h"
+#include "line_output.h"
+#include "pty_port.h"
+#include "quit_signals.h"
+#include "write_receiver.h"
+
+namespace synth_sim {
+namespace {
+
+constexpr std::int64_t kNever = INT64_MAX;
+constexpr std::int64_t kMs = 1'000'000;
+// How often to look whether the tool has opened the port. The master gives
+// no event for that, only a hang-up that stops; checking often enough for a
+// person is plenty.
+constexpr std::int64_t kOpenCheckNs = 20 * kMs;
+
+std::int64_t ns_of(Millis ms) { return ms.count() * kMs; }
+
+class Simulator {
+ public:
+  Simulator(const Options& options, PtyPort& port, LineOutput& out, std::optional<std::vector<std::uint8_t>> expected,
+            int quit_fd)
+      : options_(options),
+        port_(port),
+        out_(out),
+        receiver_(std::move(expected), options.save_received),
+        sender_(port.fd(), out, options),
+        quit_fd_(quit_fd) {}
+
+  int run() {
+    const std::int64_t start = steady_now_ns();
+    if (options_.quit_after) quit_at_ = start + ns_of(*options_.quit_after);
+    while (!quit_) {
+      wait_for_events();
+      handle_timers();
+    }
+    sender_.stop();
+    if (receiver_.pending()) report();
+    return status_;
+  }
+
+ private:
+  void wait_for_events() {
+    const std::int64_t now = steady_now_ns();
+    std::int64_t deadline = quit_at_;
+    if (!link_open_) deadline = std::min(deadline, now + kOpenCheckNs);
+    if (receiver_.pending()) deadline = std::min(deadline, receiver_.last_arrival_ns() + ns_of(options_.idle));
+    if (dump_at_) deadline = std::min(deadline, *dump_at_);
+    const int timeout_ms =
+        deadline == kNever ? -1 : static_cast<int>(std::clamp<std::int64_t>((deadline - now + kMs - 1) / kMs, 0, 60'000));
+
+    // A negative descriptor is skipped by poll.
+    pollfd fds[3] = {{quit_fd_, POLLIN, 0},
+                     {stdin_open_ ? STDIN_FILENO : -1, POLLIN, 0},
+                     {link_open_ ? port_.fd() : -1, POLLIN, 0}};
+    if (poll(fds, 3, timeout_ms) < 0) return;  // EINTR: a signal; its byte is read next time round
+    if (fds[0].revents) quit_ = true;
+    if (fds[1].revents) read_keys();
+    if (fds[2].revents) read_port(fds[2].revents);
+    if (!link_open_ && port_.peer_open()) on_opened();
+  }
+
+  void read_keys() {
+    char keys[256];
+    const ssize_t n = read(STDIN_FILENO, keys, sizeof keys);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+      // Closed or not readable: carry on, driven by options alone.
+      stdin_open_ = false;
+      return;
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+      switch (keys[i]) {
+        case 'd':
+        case 'D':
+          sender_.request_dump();
+          break;
+        case 'q':
+        case 'Q':
+          quit_ = true;
+          break;
+        case '\n':
+        case '\r':
+        case ' ':
+        case '\t':
+          break;
+        default:
+          std::fputs("synth-sim: keys: d + Enter sends a dump, q + Enter quits\n", stderr);
+      }
+    }
+  }
+
+  void read_port(short events) {
+    std::uint8_t buf[4096];
+    for (;;) {
+      const ssize_t n = read(port_.fd(), buf, sizeof buf);
+      if (n > 0) {
+        receiver_.add(std::span(buf, static_cast<std::size_t>(n)), steady_now_ns());
+        continue;
+      }
+      // The master reads EIO once the tool has closed the port and
+      // everything it wrote has been read. A hang-up with nothing to read is
+      // the same, and must not leave poll waking at once forever.
+      if (n == 0 || errno == EIO || (errno == EAGAIN && (events & (POLLHUP | POLLERR | POLLNVAL)))) on_closed();
+      return;
+    }
+  }
+
+  void on_opened() {
+    link_open_ = true;
+    out_.line("link: open");
+    sender_.link_opened();
+    if (!opened_before_ && options_.dump_after_s)
+      dump_at_ = steady_now_ns() + static_cast<std::int64_t>(*options_.dump_after_s * 1e9);
+    opened_before_ = true;
+  }
+
+  void on_closed() {
+    link_open_ = false;
+    sender_.link_closed();
+    const int exclusive = port_.left_exclusive();
+    out_.line(std::string("link: closed exclusive=") + (exclusive < 0 ? "?" : exclusive ? "1" : "0"));
+  }
+
+  void handle_timers() {
+    const std::int64_t now = steady_now_ns();
+    if (dump_at_ && now >= *dump_at_) {
+      dump_at_.reset();
+      sender_.request_dump();
+    }
+    if (receiver_.pending() && now - receiver_.last_arrival_ns() >= ns_of(options_.idle)) {
+      report();
+      if (options_.exit_after_report) quit_ = true;
+    }
+    if (now >= quit_at_) quit_ = true;
+  }
+
+  void report() {
+    const auto report = receiver_.finish();
+    for (const auto& line : report.lines) out_.line(line);
+    if (report.differed) status_ = 1;
+  }
+
+  const Options& options_;
+  PtyPort& port_;
+  LineOutput& out_;
+  WriteReceiver receiver_;
+  DumpSender sender_;
+  const int quit_fd_;
+
+  bool quit_ = false;
+  bool link_open_ = false;
+  bool opened_before_ = false;
+  bool stdin_open_ = true;
+  std::optional<std::int64_t> dump_at_;
+  std::int64_t quit_at_ = kNever;
+  int status_ = 0;
+};
+
+}  // namespace
+
+int run_simulator(const Options& options) {
+  const int quit_fd = install_quit_signals();
+  if (quit_fd < 0) {
+    std::perror("synth-sim: signal pipe");
+    return 2;
+  }
+  std::optional<std::vector<std::uint8_t>> expected;
+  if (!options.expect.empty()) {
+    expected = read_bytes(options.expect);
+    if (!expected) {
+      std::fprintf(stderr, "synth-sim: cannot read %s\n", options.expect.c_str());
+      return 2;
+    }
+  }
+  std::string error;
+  auto port = PtyPort::create(error);
+  if (!port) {
+    std::fprintf(stderr, "synth-sim: %s\n", error.c_str());
+    return 2;
+  }
+  LineOutput out;
+  out.line("port: " + port->path());
+  if (isatty(STDIN_FILENO))
+    std::fputs("synth-sim: open the port above in the tool; d + Enter sends a dump, q + Enter quits\n", stderr);
+  Simulator simulator(options, *port, out, std::move(expected), quit_fd);
+  return simulator.run();
+}
+
+}  // namespace synth_sim

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "synth_sim/core/options.h"
+
+namespace synth_sim {
+
+// Runs the simulated synthesizer until it is told to quit; the exit status.
+int run_simulator(const Options& options);
+
+}  // namespace synth_sim
