@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/replace_file.h"
+#include "transfer/port_open_check.h"
 #include "transfer/reset_transfer.h"
 
 namespace {
@@ -58,12 +59,7 @@ void Bt_LoadClick(TransferContext& ctx) {
   TransferState& s = ctx.state;
   WindowOps& w = ctx.window;
 
-  if (!s.PortOpen) {
-    w.clearLog();
-    w.appendLog(" Open port first ! ");
-    w.beep();
-    return;
-  }
+  if (!RequirePortOpen(ctx)) return;
   w.clearLog();
 
   std::optional<std::string> chosen = w.chooseOpenFile(kSysExFileFilter, "");

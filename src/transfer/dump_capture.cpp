@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "transfer/port_open_check.h"
 #include "transfer/reset_transfer.h"
 
 namespace {
@@ -87,13 +88,8 @@ void ShowChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
 }  // namespace
 
 void Button2Click(TransferContext& ctx) {
+  if (!RequirePortOpen(ctx)) return;
   TransferState& s = ctx.state;
-  if (!s.PortOpen) {
-    ctx.window.clearLog();
-    ctx.window.appendLog(kOpenPortFirst);
-    ctx.window.beep();
-    return;
-  }
   s.InBlock = false;
   s.DataCursor = 0;
   s.DataLength = 0;

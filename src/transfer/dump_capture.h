@@ -11,5 +11,4 @@ void Button2Click(TransferContext& ctx);
 // hexadecimal otherwise. Keeps no pointer to the bytes.
 void HandleIncomingBytes(TransferContext& ctx, const uint8_t* bytes, int count);
 
-inline constexpr const char* kOpenPortFirst = " Open port first ! ";
 inline constexpr const char* kBufferOverloaded = "       Buffer overloaded !  (max 1.44 MB)  ";

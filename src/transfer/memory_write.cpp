@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "transfer/dump_capture.h"
+#include "transfer/port_open_check.h"
 
 namespace {
 
@@ -52,13 +52,8 @@ void SendChunk(TransferContext& ctx) {
 }  // namespace
 
 void Bt_StoreClick(TransferContext& ctx) {
+  if (!RequirePortOpen(ctx)) return;
   TransferState& s = ctx.state;
-  if (!s.PortOpen) {
-    ctx.window.clearLog();
-    ctx.window.appendLog(kOpenPortFirst);
-    ctx.window.beep();
-    return;
-  }
   if (s.DataLength == 0) {
     ctx.window.appendLog(kFirstOpenFile);
     ctx.window.beep();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/dump_capture.h"
+#include "transfer/port_open_check.h"
 #include "transfer/memory_write.h"
 
 namespace {
@@ -96,12 +96,7 @@ void SendChord(TransferContext& ctx) {
 void Button_SendClick(TransferContext& ctx) {
   TransferState& s = ctx.state;
   if (s.TestBusy) return;
-  if (!s.PortOpen) {
-    ctx.window.clearLog();
-    ctx.window.appendLog(kOpenPortFirst);
-    ctx.window.beep();
-    return;
-  }
+  if (!RequirePortOpen(ctx)) return;
   ctx.window.processPendingWork();
   s.TestBusy = true;
 
