@@ -57,7 +57,9 @@ TForm1::TForm1(Services services)
   buildControls();
   setTabOrder();
   connectHandlers();
-  RunGuarded([this] { FormCreate(); });
+  // A failure here is a failed start-up: it reaches the start code, which
+  // shows it and ends the program.
+  FormCreate();
   installSerialHandler();
 }
 
