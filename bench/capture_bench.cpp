@@ -1,0 +1,302 @@
+// Capture: a large multi-block dump from the simulated synthesizer into the
+// real window (real engine, real log pane, offscreen), at MIDI rate and at
+// ten times that. For each rate: bytes lost, wall time against the time the
+// line needs, and CPU time; then the same stream read by a plain `cat` of the
+// pseudo-terminal, as the baseline.
+//
+//   capture_bench [--rate midi,10x] [--bytes 1509000] [--blocks 150]
+//                 [--gap-ms 100] [--no-baseline] [--drop-when-full]
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "bench_support.h"
+#include "cat_reader.h"
+#include "form_rig.h"
+#include "serial/tserial_event.h"
+#include "sim_child.h"
+#include "ui/log_pane.h"
+
+namespace {
+
+using namespace bench;
+
+struct Setup {
+  std::string rate;
+  std::vector<std::size_t> sizes;
+  int gapMs = 100;
+  bool dropWhenFull = false;
+};
+
+std::vector<std::string> SimArgs(const Setup& s, const std::filesystem::path& sent) {
+  std::vector<std::string> args{"--sizes",     JoinSizes(s.sizes), "--gap-ms",
+                                std::to_string(s.gapMs), "--rate", s.rate,
+                                "--save-sent", sent.string()};
+  if (s.dropWhenFull) args.push_back("--drop-when-full");
+  return args;
+}
+
+// What the simulator says about the dump it sent.
+struct SenderReport {
+  double plannedSeconds = 0;  // the line time of the whole dump, gaps included
+  double startAt = 0;         // when "dump: start" was read
+  double endAt = 0;           // when its "sent:" line was read
+  double seconds = 0;         // first to last byte written, by its clock
+  std::size_t bytes = 0;
+  std::size_t dropped = 0;
+  bool ok = false;
+};
+
+// One reading of a dump: by the tool or by cat.
+struct Reading {
+  bool ok = false;
+  std::string failure;
+  SenderReport sender;
+  StreamComparison vsSent, vsPlanned;
+  double lastByteAt = 0;  // when the last byte was taken in
+  double doneAt = 0;      // the tool only: TransferDone (after 2 s of silence)
+  CpuUse cpu;             // dump start to last byte (cat: its whole life)
+  CpuUse cpuToDone;
+  ThreadSplit threads;
+  long logLines = 0;
+  MemoryUse memoryAfter;
+  std::size_t errorBoxes = 0;
+};
+
+Reading Failed(Reading r, std::string why) {
+  r.failure = std::move(why);
+  return r;
+}
+
+std::optional<SenderReport> StartDump(SimChild& sim) {
+  const std::size_t from = sim.lines().size();
+  sim.keys("d\n");
+  const auto start = sim.waitFor("dump: start", 15, from);
+  if (!start) return std::nullopt;
+  SenderReport r;
+  r.plannedSeconds = NumberField(start->text, "planned_seconds");
+  r.startAt = start->at;
+  return r;
+}
+
+void FinishSenderReport(SimChild& sim, SenderReport& r, double limitSeconds) {
+  const auto sent = sim.waitFor("sent:", limitSeconds);
+  if (!sent) return;
+  r.endAt = sent->at;
+  r.seconds = NumberField(sent->text, "seconds");
+  r.bytes = static_cast<std::size_t>(NumberField(sent->text, "bytes"));
+  r.dropped = static_cast<std::size_t>(NumberField(sent->text, "dropped"));
+  r.ok = true;
+}
+
+Reading RunTool(const Setup& s, const Bytes& planned) {
+  Reading r;
+  Tserial_event engine;
+  FormRig rig(engine, "capture");
+  const auto sentFile = rig.folder() / "sent.syx";
+  SimChild sim(SimArgs(s, sentFile));
+  const std::string port = sim.port();
+  if (port.empty()) return Failed(std::move(r), "synth-sim did not start");
+
+  rig.tickVirtualCom();
+  rig.tickMultiBlocks();
+  if (!rig.openPort(port)) return Failed(std::move(r), "the port did not open");
+  TForm1& form = rig.form();
+  TransferState& state = rig.state();
+  form.Button2->click();  // Memory dump
+  if (!state.DumpArmed) return Failed(std::move(r), "Memory dump did not arm the capture");
+  const long linesBefore = form.Memo->lineCount();
+
+  const CpuUse cpu0 = ProcessCpu();
+  const ThreadCpu threads0 = ThreadCpuNow();
+  const auto sender = StartDump(sim);
+  if (!sender) return Failed(std::move(r), "the simulator did not start its dump");
+  r.sender = *sender;
+
+  // Followed as the window runs: the time and CPU reading of the last change
+  // of DataLength are those of the last byte taken in.
+  int32_t lastLength = state.DataLength;
+  r.lastByteAt = r.sender.startAt;
+  CpuUse cpuAtLast = cpu0;
+  ThreadSplit threadsAtLast;
+  const double limit = r.sender.plannedSeconds * 3 + 60;
+  const bool done = ServeUntil(
+      [&] {
+        if (state.DataLength != lastLength) {
+          lastLength = state.DataLength;
+          r.lastByteAt = Now();
+          cpuAtLast = ProcessCpu();
+          threadsAtLast = ThreadCpuSince(threads0);
+        }
+        return state.TransferDone && form.Button1->isEnabled();
+      },
+      limit);
+  r.doneAt = Now();
+  r.cpuToDone = ProcessCpu() - cpu0;
+  r.cpu = cpuAtLast - cpu0;
+  r.threads = threadsAtLast;
+  if (!done) r.failure = "the capture did not end within " + Fixed(limit, 0) + " s";
+
+  FinishSenderReport(sim, r.sender, 30);
+  r.logLines = form.Memo->lineCount() - linesBefore;
+  r.memoryAfter = ReadMemory();
+  r.errorBoxes = rig.dialogs().errors.size();
+  const auto* got = state.DataBuffer.data();
+  const auto length = static_cast<std::size_t>(state.DataLength);
+  r.vsSent = Compare(got, length, ReadFile(sentFile));
+  r.vsPlanned = Compare(got, length, planned);
+  rig.closePort();
+  sim.stop();
+  r.ok = done && r.sender.ok;
+  return r;
+}
+
+Reading RunCat(const Setup& s, const Bytes& planned) {
+  Reading r;
+  TempFolder folder("capture-cat");
+  const auto sentFile = folder.path() / "sent.syx";
+  const auto catFile = folder.path() / "cat.syx";
+  SimChild sim(SimArgs(s, sentFile));
+  const std::string port = sim.port();
+  if (port.empty()) return Failed(std::move(r), "synth-sim did not start");
+  CatReader cat(port, catFile);
+  if (!sim.waitFor("link: open", 10)) return Failed(std::move(r), "cat did not open the port");
+  const auto sender = StartDump(sim);
+  if (!sender) return Failed(std::move(r), "the simulator did not start its dump");
+  r.sender = *sender;
+
+  std::uintmax_t last = 0;
+  r.lastByteAt = r.sender.startAt;
+  const std::size_t from = sim.lines().size();
+  const double limit = r.sender.plannedSeconds * 3 + 60;
+  const bool done = ServeUntil(
+      [&] {
+        const auto n = cat.bytes();
+        if (n != last) {
+          last = n;
+          r.lastByteAt = Now();
+        }
+        if (n >= planned.size()) return true;
+        // A stream that stops short: the sender has finished and nothing has
+        // come for a while.
+        sim.pump();
+        return sim.find("sent:", from).has_value() && Now() - r.lastByteAt > 3;
+      },
+      limit);
+  r.cpu = cat.stop();
+  r.cpuToDone = r.cpu;
+  FinishSenderReport(sim, r.sender, 30);
+  const Bytes got = ReadFile(catFile);
+  r.vsSent = Compare(got.data(), got.size(), ReadFile(sentFile));
+  r.vsPlanned = Compare(got.data(), got.size(), planned);
+  sim.stop();
+  r.ok = done && r.sender.ok;
+  if (!done) r.failure = "cat did not get the dump within " + Fixed(limit, 0) + " s";
+  return r;
+}
+
+double BytesPerSecond(const std::string& rate) {
+  if (rate == "midi") return 3125;
+  if (rate == "max") return 0;
+  if (!rate.empty() && rate.back() == 'x') return 3125 * std::atof(rate.c_str());
+  return std::atof(rate.c_str());
+}
+
+std::string Ratio(double value, double limit) {
+  return limit > 0 ? Fixed(value / limit, 3) + "x" : "-";
+}
+
+void PrintReading(const char* who, const Reading& r, bool tool) {
+  std::printf("  -- %s\n", who);
+  if (!r.failure.empty()) Figure("FAILED", r.failure);
+  const double line = r.sender.plannedSeconds;
+  const double wall = r.lastByteAt - r.sender.startAt;
+  Figure("bytes taken in", std::to_string(r.vsSent.received));
+  Figure("bytes lost (vs sent)", std::to_string(r.vsSent.lost) + "  [" + Describe(r.vsSent) + "]");
+  Figure("bytes lost (vs planned dump)",
+         std::to_string(r.vsPlanned.lost) + "  [" + Describe(r.vsPlanned) + "]");
+  Figure("wall, dump start to last byte taken in",
+         Fixed(wall, 3) + " s  = " + Ratio(wall, line) + " line time");
+  if (wall > 0)
+    Figure("taken in per second", Fixed(r.vsSent.received / wall, 0) + " bytes/s  = " +
+                                      Fixed(r.vsSent.received / wall / 3125, 2) + "x MIDI");
+  Figure("last byte taken in after the sender's last", Fixed(r.lastByteAt - r.sender.endAt, 3) + " s");
+  if (tool) Figure("wall to TransferDone (2 s of silence)", Fixed(r.doneAt - r.sender.startAt, 3) + " s");
+  Figure("CPU seconds (user + system)", Fixed(r.cpu.total(), 3) + " s  (user " + Fixed(r.cpu.user, 3) +
+                                            ", system " + Fixed(r.cpu.system, 3) + ")");
+  if (wall > 0) Figure("CPU, % of one core over that wall time", Fixed(100 * r.cpu.total() / wall, 2) + " %");
+  if (tool) {
+    Figure("  of which UI thread / engine worker", Fixed(r.threads.uiSeconds, 3) + " s / " +
+                                                       Fixed(r.threads.otherSeconds, 3) + " s");
+    Figure("CPU seconds to TransferDone", Fixed(r.cpuToDone.total(), 3) + " s");
+    Figure("context switches (voluntary / forced)", std::to_string(r.cpu.voluntarySwitches) + " / " +
+                                                        std::to_string(r.cpu.involuntarySwitches));
+    Figure("progress lines added to the log pane", std::to_string(r.logLines));
+    Figure("memory after (VmRSS / VmHWM)", std::to_string(r.memoryAfter.rssKb / 1024) + " MiB / " +
+                                               std::to_string(r.memoryAfter.hwmKb / 1024) + " MiB");
+    Figure("error boxes shown", std::to_string(r.errorBoxes));
+  } else {
+    Figure("context switches (voluntary / forced)", std::to_string(r.cpu.voluntarySwitches) + " / " +
+                                                        std::to_string(r.cpu.involuntarySwitches));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Args args(argc, argv);
+  if (args.flag("--help")) {
+    std::puts(
+        "capture_bench [--rate midi,10x] [--bytes 1509000] [--blocks 150] [--gap-ms 100]\n"
+        "              [--no-baseline] [--drop-when-full]\n"
+        "A multi-block dump from build/synth-sim into the real window, per rate, and the\n"
+        "same stream read by cat as the baseline. --rate takes the simulator's rates\n"
+        "(midi, Nx, max, bytes/s), several comma-separated or repeated.");
+    return 0;
+  }
+  std::vector<std::string> rates = args.values("--rate");
+  if (rates.empty()) rates = {"midi", "10x"};
+  const auto bytes = static_cast<std::size_t>(args.number("--bytes", 1509000));
+  const auto blocks = static_cast<std::size_t>(args.number("--blocks", 150));
+  const int gapMs = static_cast<int>(args.number("--gap-ms", 100));
+  const bool baseline = !args.flag("--no-baseline");
+
+  App();
+  PrintMachine();
+  const auto sizes = BlockSizes(bytes, blocks);
+  const Bytes planned = PlannedDump(sizes);
+  bool lost = false;
+  bool failed = false;
+
+  for (const std::string& rate : rates) {
+    Setup setup{rate, sizes, gapMs, args.flag("--drop-when-full")};
+    Title("capture_bench: " + std::to_string(bytes) + " bytes in " + std::to_string(sizes.size()) +
+          " blocks, gaps " + std::to_string(gapMs) + " ms, rate " + rate + " (" +
+          (BytesPerSecond(rate) > 0 ? Fixed(BytesPerSecond(rate), 0) + " bytes/s" : "flat out") + ")" +
+          (setup.dropWhenFull ? ", sender drops what the port cannot take" : ""));
+    const Reading tool = RunTool(setup, planned);
+    Figure("line time of the dump (simulator's plan)", Fixed(tool.sender.plannedSeconds, 3) + " s");
+    Figure("sender's own time, first to last byte", Fixed(tool.sender.seconds, 3) + " s");
+    Figure("bytes the sender dropped (port full)", std::to_string(tool.sender.dropped));
+    PrintReading("the tool (TForm1, Tserial_event, log pane)", tool, true);
+    lost = lost || !tool.vsPlanned.match();
+    failed = failed || !tool.ok;
+    if (baseline) {
+      const Reading cat = RunCat(setup, planned);
+      PrintReading("baseline: stty raw -echo; cat", cat, false);
+      failed = failed || !cat.ok;
+      const double toolWall = tool.lastByteAt - tool.sender.startAt;
+      const double catWall = cat.lastByteAt - cat.sender.startAt;
+      std::printf("  -- tool against cat\n");
+      Figure("wall", Ratio(toolWall, catWall));
+      Figure("CPU seconds",
+             Ratio(tool.cpu.total(), cat.cpu.total()) + "  (" + Fixed(tool.cpu.total(), 3) + " s vs " +
+                 Fixed(cat.cpu.total(), 3) + " s)");
+    }
+  }
+  if (lost) std::printf("\nRESULT: BYTES LOST in the tool's capture\n");
+  return lost || failed ? 1 : 0;
+}
