@@ -1,0 +1,184 @@
+// Log pane: 200,000 progress lines (" > N ", as a long dump adds them) put
+// into the real window's log pane through the window operations, one per
+// turn of the event loop as a capture hands them over; the time this takes,
+// whether it slows down as the pane fills, the process's memory before and
+// after, and whether the full window still repaints and answers a click.
+// Baselines in the same run: the same lines into a plain QPlainTextEdit, and
+// into a QStringList.
+//
+//   log_pane_bench [--lines 200000] [--no-baseline]
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointingDevice>
+#include <QPushButton>
+#include <QStringList>
+#include <cstdio>
+
+#include "bench_support.h"
+#include "form_rig.h"
+#include "serial/tserial_event.h"
+#include "ui/log_pane.h"
+
+namespace {
+
+using namespace bench;
+
+// Counts the paint events of a widget and notes the time of the last.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(QWidget* w) { w->installEventFilter(this); }
+  int paints = 0;
+  double lastAt = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      ++paints;
+      lastAt = Now();
+    }
+    return false;
+  }
+};
+
+std::string Progress(long n) {
+  char line[32];
+  std::snprintf(line, sizeof line, " > %ld ", n);
+  return line;
+}
+
+std::string Mib(long kb) { return Fixed(static_cast<double>(kb) / 1024, 1) + " MiB"; }
+
+// Appends `lines` lines with `add`, one per turn of the event loop, and
+// prints the time of the whole and of its first and last tenth.
+double AppendTimed(long lines, const std::function<void(long)>& add) {
+  const long tenth = std::max(1L, lines / 10);
+  std::vector<double> tenths;
+  const double start = Now();
+  double sliceStart = start;
+  for (long i = 1; i <= lines; ++i) {
+    add(i);
+    QCoreApplication::processEvents();
+    if (i % tenth == 0) {
+      const double now = Now();
+      tenths.push_back(now - sliceStart);
+      sliceStart = now;
+    }
+  }
+  const double total = Now() - start;
+  Figure("  time for all lines", Fixed(total, 3) + " s  = " + Fixed(total / lines * 1e6, 2) + " us a line");
+  if (tenths.size() >= 2)
+    Figure("  first tenth / last tenth", Fixed(tenths.front(), 3) + " s / " + Fixed(tenths.back(), 3) + " s  (" +
+                                             Fixed(tenths.back() / tenths.front(), 2) + "x)");
+  return total;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Args args(argc, argv);
+  if (args.flag("--help")) {
+    std::puts("log_pane_bench [--lines 200000] [--no-baseline]");
+    return 0;
+  }
+  const long lines = static_cast<long>(args.number("--lines", 200000));
+
+  App();
+  PrintMachine();
+  Title("log_pane_bench: " + std::to_string(lines) + " progress lines");
+
+  Tserial_event engine;  // never opened
+  FormRig rig(engine, "log-pane");
+  TForm1& form = rig.form();
+  WindowOps& window = form.windowOps();
+  PaintWatch panePaints(form.Memo->viewport());
+  ServeFor(0.2);
+
+  const MemoryUse before = ReadMemory();
+  Figure("memory before (VmRSS / VmHWM)", Mib(before.rssKb) + " / " + Mib(before.hwmKb));
+  std::printf("  -- the tool's log pane, through WindowOps::appendLog\n");
+  const int paintsBefore = panePaints.paints;
+  const double paneSeconds = AppendTimed(lines, [&](long i) { window.appendLog(Progress(i * 8)); });
+  ServeFor(0.2);  // the held frame
+  const MemoryUse after = ReadMemory();
+  Figure("  pane paints meanwhile", std::to_string(panePaints.paints - paintsBefore));
+  Figure("  lines in the pane", std::to_string(form.Memo->lineCount()));
+  Figure("memory after (VmRSS / VmHWM)", Mib(after.rssKb) + " / " + Mib(after.hwmKb));
+  Figure("  growth of VmRSS", Mib(after.rssKb - before.rssKb) + "  = " +
+                                  Fixed((after.rssKb - before.rssKb) * 1024.0 / lines, 0) + " bytes a line");
+
+  std::printf("  -- the window afterwards\n");
+  double t = Now();
+  form.repaint();
+  Figure("  full window repaint (QWidget::repaint)", Fixed((Now() - t) * 1000, 2) + " ms");
+  t = Now();
+  const QPixmap shot = form.grab();
+  Figure("  grab of the window", Fixed((Now() - t) * 1000, 2) + " ms, " + std::to_string(shot.width()) + "x" +
+                                     std::to_string(shot.height()));
+  t = Now();
+  form.Memo->viewport()->repaint();
+  Figure("  log pane repaint", Fixed((Now() - t) * 1000, 2) + " ms");
+
+  // A click as the platform would deliver it: press and release queued to
+  // "SysEx file save", whose answer (nothing captured yet) is a new line.
+  QPushButton* button = form.Button1;
+  double clickedAt = 0;
+  auto noteClick = QObject::connect(button, &QPushButton::clicked, [&] { clickedAt = Now(); });
+  const int linesBeforeClick = form.Memo->lineCount();
+  const int paintsBeforeClick = panePaints.paints;
+  const QPointF centre = QRectF(button->rect()).center();
+  const QPointF global = button->mapToGlobal(centre);
+  const double posted = Now();
+  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+                                                      Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+                                                      Qt::NoButton, Qt::NoModifier));
+  const bool answered = ServeUntil(
+      [&] { return clickedAt > 0 && panePaints.paints > paintsBeforeClick && form.Memo->lineCount() > linesBeforeClick; },
+      10, 1);
+  QObject::disconnect(noteClick);
+  Figure("  click on \"SysEx file save\" answered", answered ? "yes" : "NO");
+  if (clickedAt > 0) Figure("  click queued -> handler done", Fixed((clickedAt - posted) * 1000, 2) + " ms");
+  if (answered)
+    Figure("  click queued -> its log line painted", Fixed((panePaints.lastAt - posted) * 1000, 2) + " ms");
+
+  // The next "Memory dump" or "Open port" starts by clearing the pane.
+  t = Now();
+  window.clearLog();
+  Figure("  clearing the full pane", Fixed((Now() - t) * 1000, 2) + " ms");
+  ServeFor(0.2);
+  const MemoryUse cleared = ReadMemory();
+  Figure("memory after clearing (VmRSS / VmHWM)", Mib(cleared.rssKb) + " / " + Mib(cleared.hwmKb));
+
+  if (!args.flag("--no-baseline")) {
+    std::printf("  -- baseline: a plain QPlainTextEdit of the same size, appendPlainText\n");
+    QPlainTextEdit plain;
+    plain.resize(form.Memo->size());
+    plain.show();
+    ServeFor(0.2);
+    const MemoryUse plainBefore = ReadMemory();
+    const double plainSeconds =
+        AppendTimed(lines, [&](long i) { plain.appendPlainText(QString::fromStdString(Progress(i * 8))); });
+    ServeFor(0.2);
+    const MemoryUse plainAfter = ReadMemory();
+    Figure("  growth of VmRSS", Mib(plainAfter.rssKb - plainBefore.rssKb));
+    t = Now();
+    plain.viewport()->repaint();
+    Figure("  repaint", Fixed((Now() - t) * 1000, 2) + " ms");
+
+    std::printf("  -- baseline: a QStringList\n");
+    QStringList list;
+    const MemoryUse listBefore = ReadMemory();
+    const double listSeconds =
+        AppendTimed(lines, [&](long i) { list.append(QString::fromStdString(Progress(i * 8))); });
+    const MemoryUse listAfter = ReadMemory();
+    Figure("  growth of VmRSS", Mib(listAfter.rssKb - listBefore.rssKb));
+
+    std::printf("  -- the log pane against them\n");
+    Figure("time, against the plain QPlainTextEdit", Fixed(paneSeconds / plainSeconds, 2) + "x");
+    Figure("time, against the QStringList", Fixed(paneSeconds / listSeconds, 2) + "x");
+  }
+  return answered ? 0 : 1;
+}
