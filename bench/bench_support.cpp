@@ -255,8 +255,11 @@ void PrintMachine() {
   const std::time_t now = std::time(nullptr);
   char date[64];
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S %Z", std::localtime(&now));
-  std::printf("date: %s\nmachine: %s, %u cores, %s %s\n", date, cpu.c_str(),
-              std::thread::hardware_concurrency(), u.sysname, u.release);
+  // The cores are shared: what else ran shows in the load.
+  std::string load;
+  std::ifstream("/proc/loadavg") >> load;
+  std::printf("date: %s\nmachine: %s, %u cores, %s %s, load average %s\n", date, cpu.c_str(),
+              std::thread::hardware_concurrency(), u.sysname, u.release, load.c_str());
 }
 
 }  // namespace bench
