@@ -42,14 +42,19 @@ QIcon OkTick() {
   return QIcon(tick);
 }
 
+// Room for the title bar, which the window's size does not count.
+constexpr int kTitleBarAllowance = 30;
+
 // Where the window was designed to stand, moved inside the screen when the
-// screen is smaller than the one it was designed on.
+// screen is smaller than the one it was designed on (its designed place ends
+// below a 768-pixel screen).
 QPoint OnScreen(QPoint designed, QSize size) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return designed;
   const QRect free = screen->availableGeometry();
   const int x = std::max(free.left(), std::min(designed.x(), free.right() - size.width()));
-  const int y = std::max(free.top(), std::min(designed.y(), free.bottom() - size.height() - 30));
+  const int lowest = free.bottom() - size.height() - kTitleBarAllowance;
+  const int y = std::max(free.top(), std::min(designed.y(), lowest));
   return {x, y};
 }
 

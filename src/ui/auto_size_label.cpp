@@ -1,6 +1,7 @@
 #include "ui/auto_size_label.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 
 namespace {
 

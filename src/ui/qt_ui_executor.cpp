@@ -1,6 +1,7 @@
 #include "ui/qt_ui_executor.h"
 
 #include <QMetaObject>
+#include <memory>
 
 #include "ui/guarded_call.h"
 
@@ -13,10 +14,10 @@ void QtUiExecutor::runOnUi(const std::function<void()>& task) {
     task();
     return;
   }
-  Job job{&task};
+  Job job{&task, {}};
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_) return;
+    if (closed_ || dropping_) return;
     queue_.push_back(&job);
   }
   // Only a wake-up: the task itself travels through our queue.
@@ -24,6 +25,33 @@ void QtUiExecutor::runOnUi(const std::function<void()>& task) {
 
   std::unique_lock<std::mutex> lock(mutex_);
   finished_.wait(lock, [&job] { return job.done; });
+}
+
+void QtUiExecutor::postToUi(std::function<void()> task) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return;
+    queue_.push_back(new Job{nullptr, std::move(task)});
+  }
+  QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
+}
+
+void QtUiExecutor::setDropping(bool on) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropping_ = on;
+    if (!on) return;
+    std::deque<Job*> kept;
+    for (Job* job : queue_) {
+      if (job->task) {
+        job->done = true;
+      } else {
+        kept.push_back(job);
+      }
+    }
+    queue_.swap(kept);
+  }
+  finished_.notify_all();
 }
 
 void QtUiExecutor::runPending() {
@@ -34,6 +62,11 @@ void QtUiExecutor::runPending() {
       if (queue_.empty()) return;
       job = queue_.front();
       queue_.pop_front();
+    }
+    if (!job->task) {
+      std::unique_ptr<Job> owned(job);
+      owned->posted();
+      continue;
     }
     // The worker must be released even when the task throws.
     struct Release {
@@ -61,7 +94,13 @@ void QtUiExecutor::close() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     closed_ = true;
-    for (Job* job : queue_) job->done = true;
+    for (Job* job : queue_) {
+      if (job->task) {
+        job->done = true;
+      } else {
+        delete job;
+      }
+    }
     queue_.clear();
   }
   finished_.notify_all();

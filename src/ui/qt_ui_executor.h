@@ -27,8 +27,13 @@ class QtUiExecutor final : public QObject, public UiExecutor {
   ~QtUiExecutor() override;
 
   // Worker side. Called on the UI thread itself it runs the task at once.
-  // After close() it returns without running the task.
+  // After close(), or while dropping, it returns without running the task.
   void runOnUi(const std::function<void()>& task) override;
+  // Worker side: queued behind the tasks before it; nobody waits for it.
+  void postToUi(std::function<void()> task) override;
+  // UI side: while on, waiting tasks are released unrun and new ones are
+  // refused; posted tasks stay.
+  void setDropping(bool on) override;
 
   // UI side: runs every task queued so far, in order. A task may serve the
   // window again (an error box), which runs tasks queued meanwhile.
@@ -43,8 +48,11 @@ class QtUiExecutor final : public QObject, public UiExecutor {
  private:
   void wake();
 
+  // A waiting worker's job lives on that worker's stack; a posted one is
+  // owned by the queue until it has run.
   struct Job {
     const std::function<void()>* task;
+    std::function<void()> posted;
     bool done = false;
   };
 
@@ -55,4 +63,5 @@ class QtUiExecutor final : public QObject, public UiExecutor {
   std::condition_variable finished_;
   std::deque<Job*> queue_;
   bool closed_ = false;
+  bool dropping_ = false;
 };
