@@ -14,7 +14,8 @@ void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
       break;
 
     case Closed:
-      ui_.runOnUi([this] {
+      // Posted: the UI thread may be waiting for this worker to end.
+      ui_.postToUi([this] {
         ctx_.window.appendLog(kDisconnected);
         ctx_.state.LinkClosed = true;
       });

@@ -12,14 +12,37 @@
 // while a command processes pending work (an error box, a dialog, a pause of
 // the test). The worker therefore goes on only after the window effects it
 // asked for are carried out, in order, and nothing is held while it waits.
+//
+// Closing the port is the one place where the UI thread itself waits for the
+// worker (close_port gives it up to 500 ms to end). A worker that is waiting
+// for the UI thread at that moment could not end, so the close first turns
+// on dropping: the reports of the ending connection (received data, written
+// blocks) are then dropped instead of handed over, including one already
+// waiting. Nothing is lost by it: the close throws received bytes away and
+// ends the write anyway. Closed itself is posted, never dropped, so the UI
+// learns that the connection is over once the close command has finished.
 class UiExecutor {
  public:
   virtual ~UiExecutor() = default;
+
+  // Worker side: runs the task on the UI thread and waits for it; while
+  // dropping, returns at once without running it.
   virtual void runOnUi(const std::function<void()>& task) = 0;
+  // Worker side: the task runs on the UI thread later; no waiting.
+  virtual void postToUi(std::function<void()> task) = 0;
+  // UI side: on before close_port, off before the next open_port.
+  virtual void setDropping(bool on) = 0;
 };
 
 // For tests and for code that already runs on the UI thread.
 class InlineUiExecutor final : public UiExecutor {
  public:
-  void runOnUi(const std::function<void()>& task) override { task(); }
+  void runOnUi(const std::function<void()>& task) override {
+    if (!dropping_) task();
+  }
+  void postToUi(std::function<void()> task) override { task(); }
+  void setDropping(bool on) override { dropping_ = on; }
+
+ private:
+  bool dropping_ = false;
 };

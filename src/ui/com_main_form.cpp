@@ -18,6 +18,7 @@
 #include "transfer/serial_event_dispatch.h"
 #include "transfer/test_transmission.h"
 #include "transfer/timer_tick.h"
+#include "ui/closing_link.h"
 #include "ui/exit_sequence.h"
 #include "ui/guarded_call.h"
 #include "ui/log_pane.h"
@@ -51,8 +52,9 @@ TForm1::TForm1(Services services)
       listPorts_(std::move(services.listPorts)),
       dialogs_(OrRealDialogs(std::move(services.dialogs))),
       executor_(std::make_unique<QtUiExecutor>()),
+      link_(std::make_unique<ClosingLink>(engine_, *executor_)),
       window_(std::make_unique<QtWindowOps>(*this, *executor_, *dialogs_)),
-      ctx_{state_, *window_, engine_, PlainSleep},
+      ctx_{state_, *window_, *link_, PlainSleep},
       dispatch_(std::make_unique<SerialEventDispatch>(ctx_, *executor_)) {
   buildControls();
   setTabOrder();

@@ -19,6 +19,7 @@ class QTimer;
 class ApdStatusLight;
 class AutoSizeLabel;
 class BevelFrame;
+class ClosingLink;
 class LogPane;
 class QtUiExecutor;
 class QtWindowOps;
@@ -114,6 +115,7 @@ class TForm1 : public QWidget {
   PortLister listPorts_;
   std::unique_ptr<UserDialogs> dialogs_;
   std::unique_ptr<QtUiExecutor> executor_;
+  std::unique_ptr<ClosingLink> link_;
   std::unique_ptr<QtWindowOps> window_;
   TransferContext ctx_;
   std::unique_ptr<SerialEventDispatch> dispatch_;

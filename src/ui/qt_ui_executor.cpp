@@ -11,7 +11,12 @@ QtUiExecutor::~QtUiExecutor() { close(); }
 
 void QtUiExecutor::runOnUi(const std::function<void()>& task) {
   if (std::this_thread::get_id() == uiThread_) {
-    task();
+    bool dropped = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      dropped = closed_ || dropping_;
+    }
+    if (!dropped) task();
     return;
   }
   Job job{&task, {}};

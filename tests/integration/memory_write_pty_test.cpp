@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "serial/converter.h"
@@ -105,6 +107,29 @@ TEST(MemoryWriteOverPty, DumpFromTheOtherSideIsCapturedWhole) {
   }
   ASSERT_EQ(rig.state->DataLength, static_cast<int32_t>(dump.size()));
   EXPECT_TRUE(std::equal(dump.begin(), dump.end(), rig.state->DataBuffer.begin()));
+}
+
+TEST(MemoryWriteOverPty, ClosingWhileTheWorkerWaitsForTheUiLetsItEndAtOnce) {
+  EngineRig rig;
+  rig.open(false);
+  rig.ui.runPendingFor(100ms);
+  // Bytes arrive while this thread (the UI thread) is busy: the worker stops
+  // in the hand-over of the first chunk and waits there.
+  rig.pty.write(std::vector<uint8_t>(40, 0x42));
+  std::this_thread::sleep_for(200ms);
+
+  // The close as the window makes it: drop the ending connection's reports,
+  // then stop the engine.
+  rig.ui.setDropping(true);
+  rig.engine.close_port();
+  rig.state->PortOpen = false;
+  // The worker has ended within close_port, so its Closed is already queued.
+  rig.ui.runPending();
+  EXPECT_TRUE(rig.state->LinkClosed);
+  EXPECT_EQ(rig.window.log.back(), " Disconnected !");
+  EXPECT_TRUE(std::none_of(rig.window.log.begin(), rig.window.log.end(),
+                           [](const std::string& line) { return line.rfind(" >", 0) == 0; }))
+      << "the ending connection's chunks are dropped, not shown";
 }
 
 }  // namespace

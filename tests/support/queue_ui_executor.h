@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <mutex>
 
 #include "transfer/ui_executor.h"
@@ -14,11 +16,35 @@
 class QueueUiExecutor : public UiExecutor {
  public:
   void runOnUi(const std::function<void()>& task) override {
-    Item item{&task};
+    Item item{&task, {}};
     std::unique_lock<std::mutex> lock(mutex_);
+    if (dropping_) return;
     queue_.push_back(&item);
     changed_.notify_all();
     changed_.wait(lock, [&] { return item.done; });
+  }
+
+  void postToUi(std::function<void()> task) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    posted_.push_back(std::make_unique<Item>(Item{nullptr, std::move(task)}));
+    queue_.push_back(posted_.back().get());
+    changed_.notify_all();
+  }
+
+  void setDropping(bool on) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropping_ = on;
+    if (!on) return;
+    std::deque<Item*> kept;
+    for (Item* item : queue_) {
+      if (item->task) {
+        item->done = true;
+      } else {
+        kept.push_back(item);
+      }
+    }
+    queue_.swap(kept);
+    changed_.notify_all();
   }
 
   // On the UI thread: runs every queued task, including ones queued by the
@@ -30,7 +56,11 @@ class QueueUiExecutor : public UiExecutor {
       Item* item = queue_.front();
       queue_.pop_front();
       lock.unlock();
-      (*item->task)();
+      if (item->task) {
+        (*item->task)();
+      } else {
+        item->posted();
+      }
       lock.lock();
       item->done = true;
       changed_.notify_all();
@@ -49,11 +79,15 @@ class QueueUiExecutor : public UiExecutor {
   }
 
  private:
+  // A waiting worker's task, or a posted one (task null) owned by posted_.
   struct Item {
     const std::function<void()>* task;
+    std::function<void()> posted;
     bool done = false;
   };
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Item*> queue_;
+  std::vector<std::unique_ptr<Item>> posted_;
+  bool dropping_ = false;
 };

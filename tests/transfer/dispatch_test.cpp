@@ -14,9 +14,16 @@ class CountingExecutor : public UiExecutor {
  public:
   void runOnUi(const std::function<void()>& task) override {
     ++calls;
+    if (!dropping) task();
+  }
+  void postToUi(std::function<void()> task) override {
+    ++posts;
     task();
   }
+  void setDropping(bool on) override { dropping = on; }
   int calls = 0;
+  int posts = 0;
+  bool dropping = false;
 };
 
 struct DispatchFixture : TransferFixture {
@@ -34,7 +41,26 @@ TEST(Dispatch, OpenedAndClosedLogAndClosedSetsLinkClosed) {
   EXPECT_TRUE(f.state.LinkClosed);
   EXPECT_EQ(f.window.effects,
             (std::vector<std::string>{"log:  Connected !", "log:  Disconnected !"}));
-  EXPECT_EQ(f.ui.calls, 2) << "each report is handled on the UI thread";
+  EXPECT_EQ(f.ui.calls, 1) << "Opened is handled on the UI thread, with the worker waiting";
+  EXPECT_EQ(f.ui.posts, 1) << "Closed is posted: the UI thread may be waiting for the worker";
+}
+
+TEST(Dispatch, WhileDroppingDataIsReleasedAndWritesStayStill) {
+  // The close is under way: a chunk still gets its receive_done, a SendDone
+  // neither sends the next chunk nor puts the line back.
+  DispatchFixture f;
+  f.openPort();
+  f.link.received = {0x90, 0x3C};
+  f.state.WriteRunning = true;
+  f.state.TransferDone = true;
+  f.window.indexes[Control::RadioGroup1] = 1;
+  f.ui.setDropping(true);
+  f.report(DataArrived);
+  f.report(SendDone);
+  EXPECT_EQ(f.link.receiveDoneCalls, 1);
+  EXPECT_TRUE(f.window.effects.empty());
+  EXPECT_TRUE(f.link.lines.empty());
+  EXPECT_TRUE(f.sleeps.empty());
 }
 
 TEST(Dispatch, ModemReportsAndUnknownCodesChangeNothing) {

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -129,6 +130,35 @@ TEST_F(ExecutorTest, OnTheUiThreadItselfTheTaskRunsAtOnce) {
   bool ran = false;
   executor.runOnUi([&] { ran = true; });
   EXPECT_TRUE(ran);
+}
+
+TEST_F(ExecutorTest, DroppingReleasesAWaitingWorkerUnrunAndKeepsPostedTasks) {
+  std::atomic<bool> queued{false}, released{false}, dataRan{false};
+  bool closedRan = false;
+  std::thread worker([&] {
+    queued = true;
+    executor.runOnUi([&] { dataRan = true; });  // waits: the UI thread is busy below
+    released = true;
+    executor.postToUi([&] { closedRan = true; });
+  });
+  // The UI thread does not serve its events, as while it waits in a close.
+  while (!queued) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(released.load());
+  executor.setDropping(true);
+  worker.join();  // released without the UI thread running anything
+  EXPECT_TRUE(released.load());
+  EXPECT_FALSE(dataRan.load());
+
+  // While dropping, new hand-overs return at once; posted tasks still run.
+  executor.runOnUi([&] { dataRan = true; });
+  EXPECT_FALSE(dataRan.load()) << "called on the UI thread: runs inline only when not dropping";
+  EXPECT_TRUE(ServeUntil([&] { return closedRan; }));
+
+  executor.setDropping(false);
+  std::thread next([&] { executor.runOnUi([&] { dataRan = true; }); });
+  EXPECT_TRUE(ServeUntil([&] { return dataRan.load(); }));
+  next.join();
 }
 
 }  // namespace
