@@ -2,7 +2,7 @@
 set -euo pipefail
 
 TELVANO_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev
-                  xvfb xauth fonts-dejavu-core)
+                  xvfb xauth fonts-dejavu-core fonts-dejavu-extra)
 
 telvano_install_missing() {
   local missing=()
