@@ -55,15 +55,36 @@ ThreadCpu ThreadCpuNow() {
   return out;
 }
 
+namespace {
+std::string FirstLine(const std::string& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+}  // namespace
+
 ThreadSplit ThreadCpuSince(const ThreadCpu& before) {
   ThreadSplit split;
   const pid_t main = getpid();
+  const std::string programName = FirstLine("/proc/self/comm");
   for (const auto& [tid, ns] : ThreadCpuNow()) {
     const auto earlier = before.find(tid);
-    const std::uint64_t used = ns - (earlier == before.end() ? 0 : earlier->second);
-    (tid == main ? split.uiSeconds : split.otherSeconds) += static_cast<double>(used) / 1e9;
+    const double used = static_cast<double>(ns - (earlier == before.end() ? 0 : earlier->second)) / 1e9;
+    if (tid == main) {
+      split.uiSeconds += used;
+    } else if (FirstLine("/proc/self/task/" + std::to_string(tid) + "/comm") == programName) {
+      split.workerSeconds += used;
+    } else {
+      split.qtSeconds += used;
+    }
   }
   return split;
+}
+
+std::string Describe(const ThreadSplit& s) {
+  return "UI thread " + Fixed(s.uiSeconds, 4) + " s, engine worker " + Fixed(s.workerSeconds, 4) +
+         " s, Qt's threads " + Fixed(s.qtSeconds, 4) + " s";
 }
 
 MemoryUse ReadMemory() {

@@ -39,13 +39,17 @@ CpuUse operator-(const CpuUse& later, const CpuUse& earlier);
 // ticks of getrusage's per-thread cousins).
 using ThreadCpu = std::map<pid_t, std::uint64_t>;
 ThreadCpu ThreadCpuNow();
-// What the UI thread (the main thread) and all other threads used since
-// `before`; threads started since count from zero.
+// What the threads used since `before`, by kind; threads started since count
+// from zero. The engine's worker is a std::thread and keeps the program's
+// name; Qt names its own threads (its pool, which converts images when the
+// window is painted, is "Thread (pooled)").
 struct ThreadSplit {
-  double uiSeconds = 0;
-  double otherSeconds = 0;
+  double uiSeconds = 0;      // the main thread
+  double workerSeconds = 0;  // unnamed threads: the engine's worker
+  double qtSeconds = 0;      // threads Qt named
 };
 ThreadSplit ThreadCpuSince(const ThreadCpu& before);
+std::string Describe(const ThreadSplit& split);
 
 // VmRSS and VmHWM of /proc/self/status, in KiB.
 struct MemoryUse {

@@ -58,8 +58,7 @@ struct Reading {
   StreamComparison vsSent, vsPlanned;
   double lastByteAt = 0;  // when the last byte was taken in
   double doneAt = 0;      // the tool only: TransferDone (after 2 s of silence)
-  CpuUse cpu;             // dump start to last byte (cat: its whole life)
-  CpuUse cpuToDone;
+  CpuUse cpu;             // the tool: dump start to TransferDone; cat: its whole life
   ThreadSplit threads;
   long logLines = 0;
   MemoryUse memoryAfter;
@@ -116,28 +115,23 @@ Reading RunTool(const Setup& s, const Bytes& planned) {
   if (!sender) return Failed(std::move(r), "the simulator did not start its dump");
   r.sender = *sender;
 
-  // Followed as the window runs: the time and CPU reading of the last change
-  // of DataLength are those of the last byte taken in.
+  // Followed as the window runs, with nothing costly in the check: the time
+  // of the last change of DataLength is that of the last byte taken in.
   int32_t lastLength = state.DataLength;
   r.lastByteAt = r.sender.startAt;
-  CpuUse cpuAtLast = cpu0;
-  ThreadSplit threadsAtLast;
   const double limit = r.sender.plannedSeconds * 3 + 60;
   const bool done = ServeUntil(
       [&] {
         if (state.DataLength != lastLength) {
           lastLength = state.DataLength;
           r.lastByteAt = Now();
-          cpuAtLast = ProcessCpu();
-          threadsAtLast = ThreadCpuSince(threads0);
         }
         return state.TransferDone && form.Button1->isEnabled();
       },
       limit);
   r.doneAt = Now();
-  r.cpuToDone = ProcessCpu() - cpu0;
-  r.cpu = cpuAtLast - cpu0;
-  r.threads = threadsAtLast;
+  r.cpu = ProcessCpu() - cpu0;
+  r.threads = ThreadCpuSince(threads0);
   if (!done) r.failure = "the capture did not end within " + Fixed(limit, 0) + " s";
 
   FinishSenderReport(sim, r.sender, 30);
@@ -187,7 +181,6 @@ Reading RunCat(const Setup& s, const Bytes& planned) {
       },
       limit);
   r.cpu = cat.stop();
-  r.cpuToDone = r.cpu;
   FinishSenderReport(sim, r.sender, 30);
   const Bytes got = ReadFile(catFile);
   r.vsSent = Compare(got.data(), got.size(), ReadFile(sentFile));
@@ -225,22 +218,21 @@ void PrintReading(const char* who, const Reading& r, bool tool) {
                                       Fixed(r.vsSent.received / wall / 3125, 2) + "x MIDI");
   Figure("last byte taken in after the sender's last", Fixed(r.lastByteAt - r.sender.endAt, 3) + " s");
   if (tool) Figure("wall to TransferDone (2 s of silence)", Fixed(r.doneAt - r.sender.startAt, 3) + " s");
-  Figure("CPU seconds (user + system)", Fixed(r.cpu.total(), 3) + " s  (user " + Fixed(r.cpu.user, 3) +
-                                            ", system " + Fixed(r.cpu.system, 3) + ")");
+  // The tool's CPU runs to TransferDone, 2 s after the last byte, as its
+  // capture does; cat's runs over its whole life. Either way the wall time
+  // is the one above: the silence after the last byte costs next to nothing
+  // (see idle_bench).
+  Figure(tool ? "CPU seconds, dump start to TransferDone" : "CPU seconds, its whole run",
+         Fixed(r.cpu.total(), 3) + " s  (user " + Fixed(r.cpu.user, 3) + ", system " + Fixed(r.cpu.system, 3) + ")");
   if (wall > 0) Figure("CPU, % of one core over that wall time", Fixed(100 * r.cpu.total() / wall, 2) + " %");
+  if (tool) Figure("  by thread", Describe(r.threads));
+  Figure("context switches (voluntary / forced)",
+         std::to_string(r.cpu.voluntarySwitches) + " / " + std::to_string(r.cpu.involuntarySwitches));
   if (tool) {
-    Figure("  of which UI thread / engine worker", Fixed(r.threads.uiSeconds, 3) + " s / " +
-                                                       Fixed(r.threads.otherSeconds, 3) + " s");
-    Figure("CPU seconds to TransferDone", Fixed(r.cpuToDone.total(), 3) + " s");
-    Figure("context switches (voluntary / forced)", std::to_string(r.cpu.voluntarySwitches) + " / " +
-                                                        std::to_string(r.cpu.involuntarySwitches));
     Figure("progress lines added to the log pane", std::to_string(r.logLines));
     Figure("memory after (VmRSS / VmHWM)", std::to_string(r.memoryAfter.rssKb / 1024) + " MiB / " +
                                                std::to_string(r.memoryAfter.hwmKb / 1024) + " MiB");
     Figure("error boxes shown", std::to_string(r.errorBoxes));
-  } else {
-    Figure("context switches (voluntary / forced)", std::to_string(r.cpu.voluntarySwitches) + " / " +
-                                                        std::to_string(r.cpu.involuntarySwitches));
   }
 }
 

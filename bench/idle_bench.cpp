@@ -40,8 +40,7 @@ void Print(const IdleReading& r) {
   Figure("  CPU seconds (user + system)", Fixed(r.cpu.total(), 4) + " s  (user " + Fixed(r.cpu.user, 4) +
                                               ", system " + Fixed(r.cpu.system, 4) + ")");
   Figure("  % of one core", Fixed(100 * r.cpu.total() / r.seconds, 3) + " %");
-  Figure("  of which UI thread / other threads", Fixed(r.threads.uiSeconds * 1000, 2) + " ms / " +
-                                                     Fixed(r.threads.otherSeconds * 1000, 2) + " ms");
+  Figure("  by thread", Describe(r.threads));
   Figure("  wake-ups (voluntary context switches) a second",
          Fixed(static_cast<double>(r.cpu.voluntarySwitches) / r.seconds, 1));
 }

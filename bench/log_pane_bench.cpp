@@ -152,6 +152,16 @@ int main(int argc, char** argv) {
   const MemoryUse cleared = ReadMemory();
   Figure("memory after clearing (VmRSS / VmHWM)", Mib(cleared.rssKb) + " / " + Mib(cleared.hwmKb));
 
+  // What a second dump does: the pane is filled again after the clearing.
+  // Memory that was kept back is then used again, or the process grows.
+  std::printf("  -- filled again after the clearing, as by a second dump\n");
+  AppendTimed(lines, [&](long i) { window.appendLog(Progress(i * 8)); });
+  ServeFor(0.2);
+  const MemoryUse refilled = ReadMemory();
+  Figure("memory after (VmRSS / VmHWM)", Mib(refilled.rssKb) + " / " + Mib(refilled.hwmKb));
+  window.clearLog();
+  ServeFor(0.2);
+
   if (!args.flag("--no-baseline")) {
     std::printf("  -- baseline: a plain QPlainTextEdit of the same size, appendPlainText\n");
     QPlainTextEdit plain;

@@ -170,8 +170,9 @@ int main(int argc, char** argv) {
                Fixed(lineSeconds / (lineSeconds + idleSeconds), 4) + "x MIDI");
   }
   Figure("wall, Write to memory to the commands back", Fixed(end - start, 3) + " s");
-  Figure("CPU seconds (user + system)", Fixed(cpu.total(), 3) + " s  (UI thread " + Fixed(threads.uiSeconds, 3) +
-                                            ", worker " + Fixed(threads.otherSeconds, 3) + ")");
+  Figure("CPU seconds (user + system)", Fixed(cpu.total(), 3) + " s  = " +
+                                            Fixed(100 * cpu.total() / (end - start), 2) + " % of one core");
+  Figure("  by thread", Describe(threads));
   Figure("log pane lines after the write", std::to_string(form.Memo->lineCount()));
   Figure("error boxes shown", std::to_string(rig.dialogs().errors.size()));
 
