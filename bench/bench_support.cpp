@@ -1,6 +1,7 @@
 #include "bench_support.h"
 
 #include <dirent.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -95,6 +96,8 @@ MemoryUse ReadMemory() {
     if (line.rfind("VmRSS:", 0) == 0) m.rssKb = std::atol(line.c_str() + 6);
     if (line.rfind("VmHWM:", 0) == 0) m.hwmKb = std::atol(line.c_str() + 6);
   }
+  const struct mallinfo2 heap = mallinfo2();
+  m.heapKb = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
   return m;
 }
 

@@ -51,10 +51,12 @@ struct ThreadSplit {
 ThreadSplit ThreadCpuSince(const ThreadCpu& before);
 std::string Describe(const ThreadSplit& split);
 
-// VmRSS and VmHWM of /proc/self/status, in KiB.
+// VmRSS and VmHWM of /proc/self/status, and the heap in use (malloc's own
+// count, which memory freed earlier and taken again does not blur), in KiB.
 struct MemoryUse {
   long rssKb = 0;
   long hwmKb = 0;
+  long heapKb = 0;
 };
 MemoryUse ReadMemory();
 

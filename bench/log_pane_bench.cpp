@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
   Figure("memory after (VmRSS / VmHWM)", Mib(after.rssKb) + " / " + Mib(after.hwmKb));
   Figure("  growth of VmRSS", Mib(after.rssKb - before.rssKb) + "  = " +
                                   Fixed((after.rssKb - before.rssKb) * 1024.0 / lines, 0) + " bytes a line");
+  Figure("  growth of the heap in use", Mib(after.heapKb - before.heapKb) + "  = " +
+                                            Fixed((after.heapKb - before.heapKb) * 1024.0 / lines, 0) + " bytes a line");
 
   std::printf("  -- the window afterwards\n");
   double t = Now();
@@ -151,6 +153,7 @@ int main(int argc, char** argv) {
   ServeFor(0.2);
   const MemoryUse cleared = ReadMemory();
   Figure("memory after clearing (VmRSS / VmHWM)", Mib(cleared.rssKb) + " / " + Mib(cleared.hwmKb));
+  Figure("  heap in use against before the lines", Mib(cleared.heapKb - before.heapKb));
 
   // What a second dump does: the pane is filled again after the clearing.
   // Memory that was kept back is then used again, or the process grows.
@@ -173,6 +176,11 @@ int main(int argc, char** argv) {
         AppendTimed(lines, [&](long i) { plain.appendPlainText(QString::fromStdString(Progress(i * 8))); });
     ServeFor(0.2);
     const MemoryUse plainAfter = ReadMemory();
+    // The pane's memory, freed above, is reused here: only the heap in use
+    // compares with the pane's.
+    Figure("  growth of the heap in use", Mib(plainAfter.heapKb - plainBefore.heapKb) + "  = " +
+                                              Fixed((plainAfter.heapKb - plainBefore.heapKb) * 1024.0 / lines, 0) +
+                                              " bytes a line");
     Figure("  growth of VmRSS", Mib(plainAfter.rssKb - plainBefore.rssKb));
     t = Now();
     plain.viewport()->repaint();
@@ -184,6 +192,9 @@ int main(int argc, char** argv) {
     const double listSeconds =
         AppendTimed(lines, [&](long i) { list.append(QString::fromStdString(Progress(i * 8))); });
     const MemoryUse listAfter = ReadMemory();
+    Figure("  growth of the heap in use", Mib(listAfter.heapKb - listBefore.heapKb) + "  = " +
+                                              Fixed((listAfter.heapKb - listBefore.heapKb) * 1024.0 / lines, 0) +
+                                              " bytes a line");
     Figure("  growth of VmRSS", Mib(listAfter.rssKb - listBefore.rssKb));
 
     std::printf("  -- the log pane against them\n");
