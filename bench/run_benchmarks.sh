@@ -5,7 +5,7 @@
 #   bench/run_benchmarks.sh           the full set, about half an hour: the
 #                                     capture at MIDI rate and the paced write
 #                                     take some 8 minutes each (line time)
-#   bench/run_benchmarks.sh --quick   small sizes, 10x MIDI rate: about a minute
+#   bench/run_benchmarks.sh --quick   small sizes, 10x MIDI rate: a minute or two
 #
 # BUILD_DIR (default build-release/) and JOBS (default 2) may be set. Exits
 # non-zero when a benchmark failed or a capture lost bytes.
