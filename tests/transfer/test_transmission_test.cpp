@@ -117,6 +117,9 @@ TEST(TestTransmission, WriteGivenDuringTheChordStartsAfterItAndLosesNothing) {
   f.state.Progress = f.state.DataLength;
   f.state.SendMode = true;
   f.setMultiBlock(true);
+  // The data is no SysEx: Yes to the question, which must come once only,
+  // when the write is given, not again when it starts after the chord.
+  f.window.yesNoAnswers.push_back(true);
 
   int turns = 0;
   f.window.onProcessPendingWork = [&] {
