@@ -28,9 +28,9 @@ class SerialLink {
     OpenStep step = OpenStep::None;
     int error = 0;  // 0 when the step has no errno to give
   };
-  // Step None after a successful open_port. Engines that cannot tell keep
-  // this default.
-  virtual OpenFailure last_open_failure() const { return {}; }
+  // Step None after a successful open_port. Pure, so that no wrapper of the
+  // engine can forget to pass it on.
+  virtual OpenFailure last_open_failure() const = 0;
 
   virtual void set_handler(SerialEventHandler handler) = 0;
   // Bytes asked for by each read, 1 to 256 (larger sizes are stored as 256).
