@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "serial/converter.h"
+#include "transfer/converter_controls.h"
 #include "serial/tserial_event.h"
 #include "support/fake_window.h"
 #include "support/pty_pair.h"

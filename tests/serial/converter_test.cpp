@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_serial_device.h"
-#include "serial/converter.h"
+#include "transfer/converter_controls.h"
 #include "serial/tserial_event.h"
 #include "support/fake_window.h"
 
