@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-#include "files/settings_file.h"
+#include "commands/settings_mapping.h"
 #include "files/sysex_file_commands.h"
 #include "transfer/dump_capture.h"
 #include "transfer/memory_write.h"
@@ -109,7 +109,7 @@ void TForm1::installSerialHandler() {
 }
 
 void TForm1::FormCreate() {
-  settings_.read(*window_, state_);
+  ReadSettings(settings_, *window_, state_);
   FillPortList(*window_, state_, listPorts_ ? listPorts_() : std::vector<std::string>{});
 }
 
@@ -130,7 +130,7 @@ void TForm1::Button3Click() {
 
 void TForm1::Button4Click() {
   ::Button4Click(
-      ctx_, [this] { settings_.write(*window_, state_); },
+      ctx_, [this] { WriteSettings(settings_, *window_); },
       [this] { close(); });
 }
 
