@@ -44,7 +44,7 @@ struct EngineRig {
     window.checked[Control::CheckBox1] = virtualCom;
     const ConverterType type = SelectedConverterType(window);
     engine.set_receive_size(8);
-    ASSERT_EQ(engine.open_port(pty.slavePath().c_str(), OpeningSpeed(type), 0, 8, false), 0u);
+    ASSERT_EQ(engine.open_port(pty.slavePath().c_str(), OpeningSpeed(type), 0, 8, false), SerialLink::kOpenOk);
     ApplyReceiveLine(engine, type, window);
     state->PortOpen = true;
     state->LinkClosed = false;
