@@ -3,7 +3,7 @@
 #include "files/port_name.h"
 #include "transfer/converter_controls.h"
 #include "transfer/reset_transfer.h"
-#include "ui/port_failure_text.h"
+#include "commands/port_failure_text.h"
 
 namespace {
 

@@ -74,7 +74,7 @@ struct WriteFixture : TransferFixture {
   }
   void sendDone() {
     link.completeSend();
-    dispatch.OnSerialEvent(link, SendDone);
+    dispatch.OnSerialEvent(link, ToCode(SerialEvent::SendDone));
   }
   int questions() const {
     int n = 0;

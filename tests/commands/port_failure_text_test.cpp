@@ -10,8 +10,8 @@
 #include <string>
 
 #include "support/transfer_fixture.h"
-#include "ui/port_failure_text.h"
-#include "ui/port_opening.h"
+#include "commands/port_failure_text.h"
+#include "commands/port_opening.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/port_failure_text.h"
+#include "commands/port_failure_text.h"
 
 #include <cerrno>
 #include <cstring>
