@@ -94,6 +94,19 @@ void BlockChecksum::add(uint8_t b) {
   }
 }
 
+void BlockChecksum::addData(const uint8_t* data, std::size_t count) {
+  std::size_t i = 0;
+  // The header bytes go through the phases one at a time.
+  for (; i < count && phase_ != Phase::RolandBody && phase_ != Phase::YamahaBody; ++i) {
+    if (phase_ == Phase::Unchecked) return;
+    add(data[i]);
+  }
+  uint32_t sum = 0;
+  for (std::size_t k = i; k < count; ++k) sum += data[k];
+  sum_ += sum;
+  bodyBytes_ += static_cast<int32_t>(count - i);
+}
+
 BlockChecksum::Verdict BlockChecksum::finish() const {
   switch (phase_) {
     case Phase::RolandBody:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Checks the checksum of one SysEx block while its bytes go by, for the
@@ -26,6 +27,10 @@ class BlockChecksum {
   void start();
   // One byte between the F0 and the F7 of the block.
   void add(uint8_t byte);
+  // A run of data bytes (00-7F) of the block: the same as adding them one by
+  // one, but the body of a dump, nearly all of its bytes, is summed in a
+  // tight loop.
+  void addData(const uint8_t* data, std::size_t count);
   // The block's F7 has come: the verdict on the whole block.
   Verdict finish() const;
 

@@ -36,6 +36,7 @@ class IdReader {
     return whole;
   }
   const ManufacturerId& id() const { return id_; }
+  bool done() const { return done_; }
 
  private:
   ManufacturerId id_;
@@ -86,6 +87,15 @@ SysexSummary SummarizeSysex(const uint8_t* data, std::size_t length) {
       const BlockChecksum::Verdict verdict = checksum.finish();
       if (verdict != BlockChecksum::Verdict::NotChecked) ++s.checkedBlocks;
       if (verdict == BlockChecksum::Verdict::Wrong) Note(s.wrong, s.wrongCount, s.blocks);
+    } else if (b < 0x80) {
+      // A run of data bytes: almost the whole of a dump, taken in one go.
+      std::size_t end = i + 1;
+      while (end < length && data[end] < 0x80) ++end;
+      for (std::size_t k = i; k < end && !idReader.done(); ++k) {
+        if (idReader.add(data[k])) AddManufacturer(s, idReader.id());
+      }
+      checksum.addData(data + i, end - i);
+      i = end - 1;
     } else if (!IsRealTime(b)) {
       if (idReader.add(b)) AddManufacturer(s, idReader.id());
       checksum.add(b);

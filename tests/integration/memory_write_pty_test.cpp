@@ -74,6 +74,8 @@ TEST(MemoryWriteOverPty, EveryByteArrivesUnchangedAndInOrder) {
   rig.state->Progress = rig.state->DataLength;
   rig.state->SendMode = true;
   rig.window.checked[Control::CheckBox2] = true;  // multi blocks: send it whole
+  // Every byte value, so no SysEx: Yes to the question before writing it.
+  rig.window.yesNoAnswers.push_back(true);
 
   Bt_StoreClick(rig.ctx);
   std::vector<uint8_t> received;

@@ -27,6 +27,32 @@ class ChecksumTest : public ::testing::TestWithParam<ChecksumCase> {};
 
 TEST_P(ChecksumTest, JudgesTheBlock) { EXPECT_EQ(Check(GetParam().block), GetParam().verdict); }
 
+// Data bytes handed over in runs, as the summary does, of every length from
+// one byte to the whole block: the same verdict as byte by byte.
+Verdict CheckInRuns(const Bytes& block, std::size_t run) {
+  BlockChecksum c;
+  c.start();
+  std::size_t i = 1;
+  while (i + 1 < block.size()) {
+    if (block[i] >= 0x80) {
+      c.add(block[i++]);
+      continue;
+    }
+    std::size_t end = i;
+    while (end + 1 < block.size() && block[end] < 0x80 && end - i < run) ++end;
+    c.addData(block.data() + i, end - i);
+    i = end;
+  }
+  return c.finish();
+}
+
+TEST_P(ChecksumTest, SameVerdictWhenFedInRuns) {
+  const Bytes& block = GetParam().block;
+  for (std::size_t run = 1; run <= block.size(); ++run) {
+    EXPECT_EQ(CheckInRuns(block, run), GetParam().verdict) << "runs of " << run;
+  }
+}
+
 // The fixtures are written from the published message layouts; their
 // checksum bytes were worked out by hand.
 INSTANTIATE_TEST_SUITE_P(
