@@ -8,7 +8,8 @@
 #include <string>
 
 #include "fake_serial_device.h"
-#include "pty_pair.h"
+#include "support/pty_pair.h"
+#include "support/temp_folder.h"
 #include "serial/tserial_event.h"
 
 namespace {
@@ -26,9 +27,10 @@ struct FailureCase {
 // Over the real device code: every way a path can fail to be a free serial
 // port, each with its own errno.
 TEST(OpenFailure, RealDeviceGivesTheReason) {
-  const std::string file = ::testing::TempDir() + "/open_failure_file.syx";
+  const TempFolder temp("open-failure");
+  const std::string file = temp / "file.syx";
   std::ofstream(file) << "x";
-  const std::string folder = ::testing::TempDir() + "/open_failure_folder";
+  const std::string folder = temp / "folder";
   mkdir(folder.c_str(), 0700);
 
   const FailureCase cases[] = {
@@ -52,7 +54,7 @@ TEST(OpenFailure, RealDeviceGivesTheReason) {
 
 TEST(OpenFailure, PortHeldByAnotherEngineIsBusyAndASuccessClearsTheReason) {
   PtyPair pty;
-  ASSERT_TRUE(pty.ok());
+  ASSERT_FALSE(pty.path().empty());
   Tserial_event holder, other;
   ASSERT_EQ(holder.open_port(pty.path().c_str(), 38400, 0, 8, false), 0u);
   EXPECT_EQ(holder.last_open_failure().step, Step::None);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/buffer_loading.h"
 #include "support/transfer_fixture.h"
 #include "transfer/dump_capture.h"
 #include "transfer/memory_write.h"
@@ -21,11 +22,7 @@ struct WriteFixture : TransferFixture {
 
   // What a file load leaves behind.
   void load(const Bytes& data) {
-    std::copy(data.begin(), data.end(), state.DataBuffer.begin());
-    state.DataLength = static_cast<int32_t>(data.size());
-    state.DataCursor = 0;
-    state.Progress = state.DataLength;
-    state.SendMode = true;
+    LoadIntoBuffer(state, data);
     // Much of the data here is not SysEx at all; the question that asks
     // before such data is written is answered Yes, and tested on its own.
     window.yesNoAnswers.assign({true});
