@@ -13,10 +13,9 @@ using Span = ProgressBevel::Span;
 
 class ProgressBevelTest : public ::testing::Test {
  protected:
-  ProgressBevelTest() {
-    TestApp();
-    bar.setGeometry(16, 289, 473, 8);
-  }
+  ProgressBevelTest() { bar.setGeometry(16, 289, 473, 8); }
+  // Made before the bar: a widget needs the application.
+  QApplication& app = TestApp();
   ProgressBevel bar{nullptr};
 };
 
