@@ -6,8 +6,10 @@
 //
 // All logic of the tool runs on the UI thread, so it needs no locks: the
 // commands and the timer are called there directly, and every report of the
-// engine is handed over through runOnUi(), which the worker calls and which
-// returns only once the UI thread has run the task. The UI thread runs such
+// engine is handed over: through runOnUi(), which the worker calls and which
+// returns only once the UI thread has run the task, or, for received chunks
+// and Closed, through postToUi(), which queues the task behind the ones
+// before it and returns at once. The UI thread runs such
 // tasks whenever it serves its pending work: when no command is running, or
 // while a command processes pending work (an error box, a dialog, a pause of
 // the test). The worker therefore goes on only after the window effects it
@@ -32,6 +34,10 @@ class UiExecutor {
   virtual void postToUi(std::function<void()> task) = 0;
   // UI side: on before close_port, off before the next open_port.
   virtual void setDropping(bool on) = 0;
+  // Either side: whether the reports of the ending connection are being
+  // dropped (also once the window is gone). Posted work that carries received
+  // data asks it, so that a stop still wins over data already queued.
+  virtual bool isDropping() = 0;
 };
 
 // For tests and for code that already runs on the UI thread.
@@ -42,6 +48,7 @@ class InlineUiExecutor final : public UiExecutor {
   }
   void postToUi(std::function<void()> task) override { task(); }
   void setDropping(bool on) override { dropping_ = on; }
+  bool isDropping() override { return dropping_; }
 
  private:
   bool dropping_ = false;

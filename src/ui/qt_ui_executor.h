@@ -34,6 +34,8 @@ class QtUiExecutor final : public QObject, public UiExecutor {
   // UI side: while on, waiting tasks are released unrun and new ones are
   // refused; posted tasks stay.
   void setDropping(bool on) override;
+  // Also true once closed.
+  bool isDropping() override;
 
   // UI side: runs every task queued so far, in order. A task may serve the
   // window again (an error box), which runs tasks queued meanwhile.
