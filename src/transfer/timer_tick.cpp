@@ -1,5 +1,9 @@
 #include "transfer/timer_tick.h"
 
+bool CountdownRunning(const TransferState& s) {
+  return s.BlockIdleTicks > 0 || (s.Settling && s.SettleTicks > 0);
+}
+
 void Timer1Timer(TransferContext& ctx) {
   TransferState& s = ctx.state;
 

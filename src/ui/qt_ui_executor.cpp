@@ -71,11 +71,20 @@ bool QtUiExecutor::isDropping() {
 }
 
 void QtUiExecutor::runPending() {
+  bool ran = false;
+  struct FollowUp {
+    QtUiExecutor* self;
+    bool& ran;
+    ~FollowUp() {
+      if (ran && self->afterTasks_) self->afterTasks_();
+    }
+  } followUp{this, ran};
   for (;;) {
     Job* job = nullptr;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (queue_.empty()) return;
+      ran = true;
       job = queue_.front();
       queue_.pop_front();
     }

@@ -41,6 +41,10 @@ class QtUiExecutor final : public QObject, public UiExecutor {
   // window again (an error box), which runs tasks queued meanwhile.
   void runPending();
 
+  // UI side: called after each run that handled at least one task, for the
+  // window to follow up on what the reports changed.
+  void setAfterTasks(std::function<void()> followUp) { afterTasks_ = std::move(followUp); }
+
   // The window is going away: queued tasks are dropped, their workers
   // released, and later tasks are refused.
   void close();
@@ -64,6 +68,7 @@ class QtUiExecutor final : public QObject, public UiExecutor {
   mutable std::mutex mutex_;
   std::condition_variable finished_;
   std::deque<Job*> queue_;
+  std::function<void()> afterTasks_;
   bool closed_ = false;
   bool dropping_ = false;
 };
