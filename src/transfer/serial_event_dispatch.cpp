@@ -14,17 +14,17 @@ constexpr std::chrono::milliseconds kFullQueueRecheck{20};
 }  // namespace
 
 void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
-  switch (code) {
-    case Opened:
+  switch (static_cast<SerialEvent>(code)) {
+    case SerialEvent::Opened:
       ui_.runOnUi([this] { ctx_.window.appendLog(kConnected); });
       break;
 
-    case Closed:
+    case SerialEvent::Closed:
       // Posted: the UI thread may be waiting for this worker to end.
       ui_.postToUi([this] { HandleClosed(); });
       break;
 
-    case SendDone: {
+    case SerialEvent::SendDone: {
       std::optional<ConverterType> leave;
       ui_.runOnUi([this, &leave] { leave = SendNextChunk(ctx_); });
       if (leave) {
@@ -36,7 +36,7 @@ void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
       break;
     }
 
-    case DataArrived: {
+    case SerialEvent::DataArrived: {
       const int count = std::min<int32_t>(engine.receive_count(), 255);
       if (count > 0) {
         // The first chunk behind an empty queue arranges the hand-over; the

@@ -21,7 +21,7 @@ struct HandoverFixture : TransferFixture {
   HandoverFixture() { openPort(); }
   void arrive(std::vector<uint8_t> bytes) {
     link.received = std::move(bytes);
-    dispatch.OnSerialEvent(link, DataArrived);
+    dispatch.OnSerialEvent(link, ToCode(SerialEvent::DataArrived));
   }
 };
 
@@ -80,7 +80,7 @@ TEST(ChunkHandover, ClosedComesAfterTheConnectionsLastChunks) {
   // still shown, before the end.
   f.arrive({0x90});
   f.arrive({0x91});
-  f.dispatch.OnSerialEvent(f.link, Closed);
+  f.dispatch.OnSerialEvent(f.link, ToCode(SerialEvent::Closed));
   EXPECT_FALSE(f.state.LinkClosed);
   f.ui.runPending();
   EXPECT_EQ(f.window.log, (std::vector<std::string>{" > 90 ", " > 91 ", " Disconnected !"}));
@@ -97,7 +97,7 @@ TEST(ChunkHandover, ChunksBehindAnErrorBoxWaitUntilItIsDismissed) {
   std::vector<std::string> logInBox;
   f.window.onError = [&] {
     f.arrive({0x22});  // read meanwhile: asks for a hand-over of its own
-    f.dispatch.OnSerialEvent(f.link, Closed);
+    f.dispatch.OnSerialEvent(f.link, ToCode(SerialEvent::Closed));
     f.ui.runPending();  // the box's event loop
     logInBox = f.window.log;
   };
