@@ -57,6 +57,7 @@ void LogPane::addLine(const QString& line) {
 
 void LogPane::clearLines() {
   lines_.clear();
+  forgetLayouts();
   anchor_ = cursor_ = Spot{};
   selecting_ = false;
   holdForFrame();
@@ -96,21 +97,44 @@ void LogPane::showFrame() {
 
 int LogPane::textWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
 
-qreal LogPane::layOut(QTextLayout& layout, int index) const {
-  layout.setText(line(index));
-  layout.setFont(font());
+const LogPane::Laid& LogPane::laidOut(int index) const {
+  if (laidWidth_ != textWidth()) {
+    forgetLayouts();
+    laidWidth_ = textWidth();
+  }
+  Laid& laid = laid_[index];
+  if (laid.layout) return laid;
+  laid.layout = std::make_unique<QTextLayout>(line(index), font());
+  QTextLayout& layout = *laid.layout;
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
+  layout.setCacheEnabled(true);
   layout.beginLayout();
   qreal height = 0;
   for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-    row.setLineWidth(textWidth());
+    row.setLineWidth(laidWidth_);
     row.setPosition(QPointF(0, height));
     height += row.height();
   }
   layout.endLayout();
-  return std::max<qreal>(height, fontMetrics().height());
+  laid.height = std::max<qreal>(height, fontMetrics().height());
+  return laid;
+}
+
+void LogPane::forgetLayouts() const { laid_.clear(); }
+
+void LogPane::forgetFarLayouts() const {
+  // A few views' worth around the view and the newest lines is plenty.
+  constexpr std::size_t kKeep = 512;
+  if (laid_.size() <= kKeep) return;
+  const int first = firstVisibleLine();
+  const int newest = lineCount() - 1;
+  for (auto it = laid_.begin(); it != laid_.end();) {
+    const int i = it->first;
+    const bool near = (i >= first - 64 && i <= first + 192) || i >= newest - 192;
+    it = near ? std::next(it) : laid_.erase(it);
+  }
 }
 
 void LogPane::updateScrollRange() {
@@ -120,9 +144,8 @@ void LogPane::updateScrollRange() {
   const int room = viewport()->height() - kMargin;
   int fitting = 0;
   qreal used = 0;
-  QTextLayout layout;
   for (int i = count - 1; i >= 0; --i) {
-    const qreal height = layOut(layout, i);
+    const qreal height = laidOut(i).height;
     if (fitting > 0 && used + height > room) break;
     used += height;
     ++fitting;
@@ -146,19 +169,19 @@ void LogPane::paintEvent(QPaintEvent*) {
   selected.setBackground(palette().brush(QPalette::Highlight));
   selected.setForeground(palette().brush(QPalette::HighlightedText));
 
-  QTextLayout layout;
   qreal y = kMargin;
   for (int i = firstVisibleLine(); i < lineCount() && y < viewport()->height(); ++i) {
-    const qreal height = layOut(layout, i);
+    const Laid& laid = laidOut(i);
     QList<QTextLayout::FormatRange> ranges;
     if (hasSelection() && i >= from.line && i <= to.line) {
       const int begin = i == from.line ? from.column : 0;
-      const int end = i == to.line ? to.column : static_cast<int>(layout.text().size());
+      const int end = i == to.line ? to.column : static_cast<int>(laid.layout->text().size());
       if (end > begin) ranges.append({begin, end - begin, selected});
     }
-    layout.draw(&painter, QPointF(kMargin, y), ranges);
-    y += height;
+    laid.layout->draw(&painter, QPointF(kMargin, y), ranges);
+    y += laid.height;
   }
+  forgetFarLayouts();
 }
 
 void LogPane::resizeEvent(QResizeEvent* event) {
@@ -168,7 +191,10 @@ void LogPane::resizeEvent(QResizeEvent* event) {
 
 void LogPane::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
-  if (event->type() == QEvent::FontChange) showFrame();
+  if (event->type() == QEvent::FontChange) {
+    forgetLayouts();
+    showFrame();
+  }
 }
 
 void LogPane::scrollContentsBy(int, int) { viewport()->update(); }
@@ -178,13 +204,14 @@ LogPane::Spot LogPane::spotAt(const QPoint& pos) const {
   if (count == 0) return {};
   const int first = firstVisibleLine();
   if (pos.y() < kMargin) return {first, 0};
-  QTextLayout layout;
   qreal y = kMargin;
   int i = first;
   for (; i < count; ++i) {
-    const qreal height = layOut(layout, i);
+    const Laid& laid = laidOut(i);
+    const qreal height = laid.height;
     if (pos.y() < y + height) {
       const qreal within = pos.y() - y;
+      const QTextLayout& layout = *laid.layout;
       for (int r = 0; r < layout.lineCount(); ++r) {
         const QTextLine row = layout.lineAt(r);
         if (within < row.y() + row.height() || r == layout.lineCount() - 1) {

@@ -3,7 +3,9 @@
 #include <QAbstractScrollArea>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 
 #include "ui/log_lines.h"
 
@@ -17,8 +19,9 @@ class QTimer;
 //
 // A dump adds a progress line for every chunk, several hundred a second, and
 // may leave close to 190,000 of them. So the lines live in a compact store
-// (LogLines) and only the lines in view are laid out, each time they are
-// painted. The vertical scroll bar counts lines, not pixels, so nothing has
+// (LogLines) and only the lines in view are laid out. Their layouts are kept
+// while they stay near the view: shaping the text is most of a frame's cost,
+// and while the view follows a dump most of its lines were in the last frame. The vertical scroll bar counts lines, not pixels, so nothing has
 // to be measured for the lines out of view. New lines reach the screen at
 // most once a frame (kFrameMs): the scroll range, the following of the newest
 // line and the repaint are all done then.
@@ -82,12 +85,22 @@ class LogPane : public QAbstractScrollArea {
   void showFrame();
   void updateScrollRange();
   int textWidth() const;
-  // Lays out one line at the text width; returns its height.
-  qreal layOut(QTextLayout& layout, int index) const;
+  // One line laid out at the text width, and its height.
+  struct Laid {
+    std::unique_ptr<QTextLayout> layout;
+    qreal height = 0;
+  };
+  const Laid& laidOut(int index) const;
+  // Drops the kept layouts: all (the width, the font or the lines changed), or
+  // those far from the view.
+  void forgetLayouts() const;
+  void forgetFarLayouts() const;
   Spot spotAt(const QPoint& pos) const;
   bool hasSelection() const { return !(anchor_ == cursor_); }
 
   LogLines lines_;
+  mutable std::unordered_map<int, Laid> laid_;
+  mutable int laidWidth_ = -1;
   QTimer* frame_;
   Spot anchor_;
   Spot cursor_;
