@@ -160,7 +160,7 @@ TEST_F(PtyFormTest, TheTimerRunsOnlyWhileACountdownRuns) {
   // A chunk of a multi-block dump loads the dump's countdown: the timer runs
   // again and, two silent seconds later, ends the dump and stops.
   QTest::mouseClick(form->Button2, Qt::LeftButton);
-  pty.write({0xF0, 0x43, 0x00});
+  ASSERT_TRUE(pty.write({0xF0, 0x43, 0x00}));
   ASSERT_TRUE(ServeUntil([&] { return form->Timer1->isActive(); }));
   ASSERT_TRUE(ServeUntil([&] { return state->TransferDone; }, 10000));
   EXPECT_EQ(state->DataLength, 3);
