@@ -9,18 +9,19 @@
 // engine is handed over: through runOnUi(), which the worker calls and which
 // returns only once the UI thread has run the task, or, for received chunks
 // and Closed, through postToUi(), which queues the task behind the ones
-// before it and returns at once. The UI thread runs such
+// before it and returns at once. Both kinds share one queue, so the UI thread
+// carries out the effects in the order the worker asked for them. It runs the
 // tasks whenever it serves its pending work: when no command is running, or
 // while a command processes pending work (an error box, a dialog, a pause of
-// the test). The worker therefore goes on only after the window effects it
-// asked for are carried out, in order, and nothing is held while it waits.
+// the test). Nothing is held while the worker waits.
 //
 // Closing the port is the one place where the UI thread itself waits for the
 // worker (close_port gives it up to 500 ms to end). A worker that is waiting
 // for the UI thread at that moment could not end, so the close first turns
 // on dropping: the reports of the ending connection (received data, written
 // blocks) are then dropped instead of handed over, including one already
-// waiting. Nothing is lost by it: the close throws received bytes away and
+// waiting, and posted chunks not yet handled are dropped when their turn
+// comes (isDropping). Nothing is lost by it: the close throws received bytes away and
 // ends the write anyway. Closed itself is posted, never dropped, so the UI
 // learns that the connection is over once the close command has finished.
 class UiExecutor {
