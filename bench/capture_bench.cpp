@@ -276,18 +276,30 @@ int main(int argc, char** argv) {
     PrintReading("the tool (TForm1, Tserial_event, log pane)", tool, true);
     lost = lost || !tool.vsPlanned.match();
     failed = failed || !tool.ok;
+    // One line of the figures for bench/cost_table.sh, which puts the runs
+    // side by side; CPU shares are over each reader's own wall time.
+    const double toolWall = tool.lastByteAt - tool.sender.startAt;
+    std::string result = "RESULT capture rate=" + rate + " bytes=" + std::to_string(tool.vsSent.received) +
+                         " lost=" + std::to_string(tool.vsPlanned.lost) +
+                         " bytes_per_s=" + Fixed(toolWall > 0 ? tool.vsSent.received / toolWall : 0, 0) +
+                         " tool_cpu_s=" + Fixed(tool.cpu.total(), 3) +
+                         " tool_pct=" + Fixed(toolWall > 0 ? 100 * tool.cpu.total() / toolWall : 0, 3) +
+                         " rss_mib=" + Fixed(tool.memoryAfter.rssKb / 1024.0, 1) +
+                         " lines=" + std::to_string(tool.logLines);
     if (baseline) {
       const Reading cat = RunCat(setup, planned);
       PrintReading("baseline: stty raw -echo; cat", cat, false);
       failed = failed || !cat.ok;
-      const double toolWall = tool.lastByteAt - tool.sender.startAt;
       const double catWall = cat.lastByteAt - cat.sender.startAt;
       std::printf("  -- tool against cat\n");
       Figure("wall", Ratio(toolWall, catWall));
       Figure("CPU seconds",
              Ratio(tool.cpu.total(), cat.cpu.total()) + "  (" + Fixed(tool.cpu.total(), 3) + " s vs " +
                  Fixed(cat.cpu.total(), 3) + " s)");
+      result += " cat_cpu_s=" + Fixed(cat.cpu.total(), 3) +
+                " cat_pct=" + Fixed(catWall > 0 ? 100 * cat.cpu.total() / catWall : 0, 3);
     }
+    std::printf("%s\n", result.c_str());
   }
   if (lost) std::printf("\nRESULT: BYTES LOST in the tool's capture\n");
   return lost || failed ? 1 : 0;

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
 
   ServeFor(1);
   std::printf("  -- baseline: the window, port closed (never opened)\n");
-  Print(MeasureIdle(seconds));
+  const IdleReading closed = MeasureIdle(seconds);
+  Print(closed);
 
   if (!rig.openPort(port)) {
     std::fprintf(stderr, "idle_bench: the port did not open\n");
@@ -81,6 +82,9 @@ int main(int argc, char** argv) {
   std::printf("  -- port open on the simulator, nothing arriving\n");
   const IdleReading open = MeasureIdle(seconds);
   Print(open);
+  std::printf("RESULT idle closed_pct=%.4f open_pct=%.4f open_wakeups=%.2f\n",
+              100 * closed.cpu.total() / closed.seconds, 100 * open.cpu.total() / open.seconds,
+              static_cast<double>(open.cpu.voluntarySwitches) / open.seconds);
 
   rig.closePort();
   sim.stop();

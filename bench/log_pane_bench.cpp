@@ -80,7 +80,8 @@ double AppendTimed(long lines, const std::function<void(long)>& add) {
 int main(int argc, char** argv) {
   const Args args(argc, argv);
   if (args.flag("--help")) {
-    std::puts("log_pane_bench [--lines 200000] [--no-baseline]");
+    std::puts("log_pane_bench [--lines 200000] [--no-baseline] [--no-plain]\n"
+              "--no-plain leaves out the plain QPlainTextEdit (about a minute).");
     return 0;
   }
   const long lines = static_cast<long>(args.number("--lines", 200000));
@@ -165,7 +166,11 @@ int main(int argc, char** argv) {
   window.clearLog();
   ServeFor(0.2);
 
-  if (!args.flag("--no-baseline")) {
+  std::string result = "RESULT log_pane lines=" + std::to_string(lines) + " seconds=" + Fixed(paneSeconds, 3) +
+                       " heap_bytes_per_line=" + Fixed((after.heapKb - before.heapKb) * 1024.0 / lines, 1) +
+                       " rss_growth_mib=" + Fixed((after.rssKb - before.rssKb) / 1024.0, 1) +
+                       " cleared_heap_mib=" + Fixed((cleared.heapKb - before.heapKb) / 1024.0, 2);
+  if (!args.flag("--no-baseline") && !args.flag("--no-plain")) {
     std::printf("  -- baseline: a plain QPlainTextEdit of the same size, appendPlainText\n");
     QPlainTextEdit plain;
     plain.resize(form.Memo->size());
@@ -185,6 +190,9 @@ int main(int argc, char** argv) {
     t = Now();
     plain.viewport()->repaint();
     Figure("  repaint", Fixed((Now() - t) * 1000, 2) + " ms");
+    Figure("time, the log pane against the plain QPlainTextEdit", Fixed(paneSeconds / plainSeconds, 2) + "x");
+  }
+  if (!args.flag("--no-baseline")) {
 
     std::printf("  -- baseline: a QStringList\n");
     QStringList list;
@@ -197,9 +205,10 @@ int main(int argc, char** argv) {
                                               " bytes a line");
     Figure("  growth of VmRSS", Mib(listAfter.rssKb - listBefore.rssKb));
 
-    std::printf("  -- the log pane against them\n");
-    Figure("time, against the plain QPlainTextEdit", Fixed(paneSeconds / plainSeconds, 2) + "x");
-    Figure("time, against the QStringList", Fixed(paneSeconds / listSeconds, 2) + "x");
+    Figure("time, the log pane against the QStringList", Fixed(paneSeconds / listSeconds, 2) + "x");
+    result += " list_seconds=" + Fixed(listSeconds, 3) + " list_bytes_per_line=" +
+              Fixed((listAfter.heapKb - listBefore.heapKb) * 1024.0 / lines, 1);
   }
+  std::printf("%s\n", result.c_str());
   return answered ? 0 : 1;
 }

@@ -85,7 +85,7 @@ bool PortTransfers::advance_read(const WorkerEvents::PortReady& ready, Clock::ti
   }
   if (read_fill_ > 0 && (read_fill_ == read_size_ || now - last_byte_ >= kReadGap)) {
     reading_ = false;
-    events_.signal(WorkerEvents::ReadDone);
+    events_.mark(WorkerEvents::ReadDone);
   }
   return true;
 }
@@ -107,7 +107,7 @@ bool PortTransfers::advance_write(const WorkerEvents::PortReady& ready, Clock::t
     // would never end.
     if (device_->output_queue() <= 0) {
       writing_ = false;
-      events_.signal(WorkerEvents::WriteDone);
+      events_.mark(WorkerEvents::WriteDone);
     } else {
       next_drain_check_ = now + kDrainPoll;
     }
@@ -131,7 +131,7 @@ bool PortTransfers::advance_status(Clock::time_point now) {
   if (changes != 0) {
     watching_ = false;
     status_events_ = changes;
-    events_.signal(WorkerEvents::StatusDone);
+    events_.mark(WorkerEvents::StatusDone);
   } else {
     next_status_check_ = now + kStatusPoll;
   }

@@ -10,7 +10,8 @@
 // write or modem-status wait) and ends by signalling a completion event. On
 // Linux the worker moves them on between its waits: it polls the port, reads
 // and writes without blocking, and signals ReadDone, WriteDone or StatusDone
-// when a transfer is complete. At most one of each kind is outstanding.
+// (marks them: the worker itself is the one to see them) when a transfer is
+// complete. At most one of each kind is outstanding.
 //
 // The read rule: wait without limit for the first byte; then complete as soon
 // as the read holds its size, or when no further byte has come for 80 ms.

@@ -3,6 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+// The engine whose worker runs on this thread, if any: its handler's calls
+// (receive_done above all, once a chunk) need no wake-up through the channel.
+thread_local const Tserial_event* tls_worker_of = nullptr;
+}  // namespace
+
 Tserial_event::Tserial_event() : port(system_device), transfers(events) {}
 
 Tserial_event::Tserial_event(SerialDevice& device, WorkerEvents::WakeChannelFactory wake)
@@ -166,7 +172,13 @@ int32_t Tserial_event::receive_count() { return received.load(); }
 
 const uint8_t* Tserial_event::receive_data() { return receive_buffer; }
 
-void Tserial_event::receive_done() { events.signal(WorkerEvents::ReadRequest); }
+void Tserial_event::receive_done() {
+  if (tls_worker_of == this) {
+    events.mark(WorkerEvents::ReadRequest);
+  } else {
+    events.signal(WorkerEvents::ReadRequest);
+  }
+}
 
 void Tserial_event::send_block(const uint8_t* data, int32_t length) {
   if (data == nullptr || length < 0 || length >= 256) return;
@@ -201,11 +213,12 @@ int Tserial_event::next_event() {
 }
 
 void Tserial_event::worker_loop() {
+  tls_worker_of = this;
   read_pending = false;
   status_pending = false;
   report(SerialEvent::Opened);
-  events.signal(WorkerEvents::ReadRequest);
-  if (modem_events) events.signal(WorkerEvents::StatusRequest);
+  events.mark(WorkerEvents::ReadRequest);
+  if (modem_events) events.mark(WorkerEvents::StatusRequest);
 
   // Any index outside the seven (a failed wait, a lost line) ends the
   // connection, as a stop does.
@@ -220,7 +233,7 @@ void Tserial_event::worker_loop() {
         } else {
           // Nothing to hand over, so no receive_done will come to ask for
           // the next read: ask for it here, or reading would stop for good.
-          events.signal(WorkerEvents::ReadRequest);
+          events.mark(WorkerEvents::ReadRequest);
         }
         break;
       case WorkerEvents::ReadRequest:
@@ -241,7 +254,7 @@ void Tserial_event::worker_loop() {
         events.reset(WorkerEvents::StatusDone);
         status_pending = false;
         report_modem_status(transfers.status_events());
-        events.signal(WorkerEvents::StatusRequest);
+        events.mark(WorkerEvents::StatusRequest);
         break;
       case WorkerEvents::StatusRequest:
         if (!status_pending && modem_events) {
@@ -260,6 +273,7 @@ void Tserial_event::worker_loop() {
     port.close();
   }
   report(SerialEvent::Closed);
+  tls_worker_of = nullptr;
   {
     std::lock_guard lock(end_mutex);
     worker_ended = true;

@@ -28,6 +28,10 @@ void WorkerEvents::signal(int index) {
   }
 }
 
+void WorkerEvents::mark(int index) {
+  if (index >= 0 && index < kCount) signalled_[index].store(true, std::memory_order_release);
+}
+
 void WorkerEvents::reset(int index) {
   if (index >= 0 && index < kCount) signalled_[index].store(false, std::memory_order_release);
 }
@@ -52,11 +56,10 @@ int WorkerEvents::take_signalled() {
 
 int WorkerEvents::wait(const PortWatch& port, int timeout_ms, PortReady& ready) {
   if (wake_fd_ < 0) return kWaitFailed;
-  // Empty the channel before looking at the flags: a signal that comes after
-  // this read leaves the channel readable, so the poll below cannot miss it.
-  uint64_t count = 0;
-  [[maybe_unused]] ssize_t n = ::read(wake_fd_, &count, sizeof count);
-
+  // The flags first: the worker's own marks are only there. A signal that
+  // sets its flag after this look has its wake-up in the channel, which the
+  // poll below sees; one whose flag was taken here leaves the channel
+  // readable, which costs one extra turn at most, never a lost event.
   const int index = take_signalled();
   if (index >= 0) return index;
 
@@ -68,6 +71,14 @@ int WorkerEvents::wait(const PortWatch& port, int timeout_ms, PortReady& ready) 
   };
   ready = PortReady{};
   if (poll(fds, 2, timeout_ms) < 0) return errno == EINTR ? kPortActivity : kWaitFailed;
+  if (fds[0].revents & POLLIN) {
+    // Emptied before the flags are looked at, so that a signal coming after
+    // the read wakes the next poll.
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t n = ::read(wake_fd_, &count, sizeof count);
+    const int woken = take_signalled();
+    if (woken >= 0) return woken;
+  }
   const short got = fds[1].revents;
   ready.readable = (got & POLLIN) != 0;
   ready.writable = (got & POLLOUT) != 0;

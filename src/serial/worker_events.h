@@ -12,8 +12,8 @@
 // has taken the transfer's result.
 //
 // On Linux the worker must sleep on the port and on the events at once, so the
-// events share one eventfd that every signal writes to, and the wait polls it
-// together with the port's descriptor.
+// events share one eventfd that every signal from another thread writes to,
+// and the wait polls it together with the port's descriptor.
 class WorkerEvents {
  public:
   enum Index : int {
@@ -47,6 +47,11 @@ class WorkerEvents {
 
   // Any thread.
   void signal(int index);
+  // The worker itself, between its waits: only the flag, no wake-up through
+  // the channel, since the next wait looks at the flags before it sleeps. The
+  // worker's own requests and completions (two a read) thus cost no system
+  // call.
+  void mark(int index);
   // The worker, for manual-reset events; and open_port, for leftovers.
   void reset(int index);
   void reset_all();

@@ -7,6 +7,12 @@
 #include "transfer/dump_capture.h"
 #include "transfer/memory_write.h"
 
+namespace {
+// How often a worker held by a full queue looks whether the connection is
+// being closed meanwhile.
+constexpr std::chrono::milliseconds kFullQueueRecheck{20};
+}  // namespace
+
 void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
   switch (static_cast<SerialEvent>(code)) {
     case SerialEvent::Opened:
@@ -15,10 +21,7 @@ void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
 
     case SerialEvent::Closed:
       // Posted: the UI thread may be waiting for this worker to end.
-      ui_.postToUi([this] {
-        ctx_.window.appendLog(kDisconnected);
-        ctx_.state.LinkClosed = true;
-      });
+      ui_.postToUi([this] { HandleClosed(); });
       break;
 
     case SerialEvent::SendDone: {
@@ -35,12 +38,16 @@ void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
 
     case SerialEvent::DataArrived: {
       const int count = std::min<int32_t>(engine.receive_count(), 255);
-      const uint8_t* bytes = engine.receive_data();
       if (count > 0) {
-        ui_.runOnUi([this, bytes, count] { HandleIncomingBytes(ctx_, bytes, count); });
+        // The first chunk behind an empty queue arranges the hand-over; the
+        // ones that come before the UI thread gets to it ride along.
+        if (chunks_.push(engine.receive_data(), count)) {
+          ui_.postToUi([this] { HandleQueuedChunks(); });
+        }
+        chunks_.waitBelow(kMaxQueuedBytes, [this] { return ui_.isDropping(); },
+                          kFullQueueRecheck);
       }
-      // Lets the engine start the next read; the bytes stayed untouched
-      // until here.
+      // The bytes are copied: the engine may read into its buffer again.
       engine.receive_done();
       break;
     }
@@ -48,4 +55,44 @@ void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
     default:  // Ring, CarrierOn, CarrierOff: the tool opens without them.
       break;
   }
+}
+
+void SerialEventDispatch::HandleQueuedChunks() {
+  // A chunk's handling may serve the window (the overload's error box), which
+  // runs posted work again. The chunks behind it must wait until it has
+  // returned, as they waited on the worker when each chunk was handed over
+  // alone; the outer run takes them afterwards.
+  if (handlingChunks_) return;
+  {
+    handlingChunks_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{handlingChunks_};
+
+    while (chunks_.take(batch_)) {
+      std::size_t offset = 0;
+      for (const uint16_t length : batch_.lengths) {
+        // A close given meanwhile wins over the data still queued.
+        if (ui_.isDropping()) break;
+        HandleIncomingBytes(ctx_, batch_.bytes.data() + offset, length);
+        offset += length;
+      }
+    }
+  }
+  if (closedWaiting_) {
+    closedWaiting_ = false;
+    HandleClosed();
+  }
+}
+
+void SerialEventDispatch::HandleClosed() {
+  // The connection's last chunks come first, then its end.
+  if (handlingChunks_) {
+    closedWaiting_ = true;
+    return;
+  }
+  HandleQueuedChunks();
+  ctx_.window.appendLog(kDisconnected);
+  ctx_.state.LinkClosed = true;
 }

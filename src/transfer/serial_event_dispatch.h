@@ -1,15 +1,27 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+
 #include "serial/serial_link.h"
+#include "transfer/received_chunks.h"
 #include "transfer/transfer_context.h"
 #include "transfer/ui_executor.h"
 
 // The handler the main window installs into the engine. It is called on the
-// worker thread, one report at a time; each report is handled on the UI
-// thread through the executor, and the worker waits for it. Only the pauses of
-// leaving the write line stay on the worker thread.
+// worker thread, one report at a time, and has each report handled on the UI
+// thread through the executor. Opened and SendDone wait for the UI thread:
+// a write's next block and the line's switching depend on it. Received chunks
+// do not: the worker queues a copy, calls receive_done and reads on, and the
+// UI thread handles the queued chunks one by one, in the order they came
+// (see ReceivedChunks). Only the pauses of leaving the write line stay on the
+// worker thread.
 class SerialEventDispatch {
  public:
+  // Bytes that may wait for the UI thread before the worker waits too: a few
+  // seconds of a dump at ten times the MIDI rate.
+  static constexpr std::size_t kMaxQueuedBytes = 64 * 1024;
+
   // ctx.sleep must be a plain sleep of the calling thread: here it holds the
   // worker.
   SerialEventDispatch(TransferContext& ctx, UiExecutor& ui) : ctx_(ctx), ui_(ui) {}
@@ -17,8 +29,17 @@ class SerialEventDispatch {
   void OnSerialEvent(SerialLink& engine, int code);
 
  private:
+  // UI thread: handles every chunk queued so far.
+  void HandleQueuedChunks();
+  void HandleClosed();
+
   TransferContext& ctx_;
   UiExecutor& ui_;
+  ReceivedChunks chunks_;
+  // UI thread only.
+  ReceivedChunks::Batch batch_;
+  bool handlingChunks_ = false;
+  bool closedWaiting_ = false;
 };
 
 inline constexpr const char* kConnected = " Connected !";

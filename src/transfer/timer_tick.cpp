@@ -2,6 +2,10 @@
 
 #include "transfer/dump_report.h"
 
+bool CountdownRunning(const TransferState& s) {
+  return s.BlockIdleTicks > 0 || (s.Settling && s.SettleTicks > 0);
+}
+
 void Timer1Timer(TransferContext& ctx) {
   TransferState& s = ctx.state;
 

@@ -59,6 +59,11 @@ TForm1::TForm1(Services services)
   buildControls();
   setTabOrder();
   connectHandlers();
+  // Received chunks may load the multi-block dump's countdown while the
+  // timer stands still.
+  executor_->setAfterTasks([this] {
+    if (CountdownRunning(state_) && !Timer1->isActive()) Timer1->start();
+  });
   // A failure here is a failed start-up: it reaches the start code, which
   // shows it and ends the program.
   FormCreate();
@@ -122,7 +127,11 @@ void TForm1::Button2Click() { ::Button2Click(ctx_); }
 void TForm1::Button1Click() { ::Button1Click(ctx_); }
 void TForm1::Bt_LoadClick() { ::Bt_LoadClick(ctx_); }
 void TForm1::Bt_StoreClick() { ::Bt_StoreClick(ctx_); }
-void TForm1::Timer1Timer() { ::Timer1Timer(ctx_); }
+void TForm1::Timer1Timer() {
+  ::Timer1Timer(ctx_);
+  // Ticking on would change nothing but the idle program's wake-ups.
+  if (!CountdownRunning(state_)) Timer1->stop();
+}
 
 void TForm1::Button3Click() {
   if (aboutBox_ != nullptr) aboutBox_->exec();

@@ -1,18 +1,30 @@
 #include "ui/log_pane.h"
 
-#include <QPalette>
-#include <QTextBlock>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "ui/ui_fonts.h"
 
-LogPane::LogPane(QWidget* parent) : QPlainTextEdit(parent) {
-  setReadOnly(true);
-  setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+namespace {
+// Room between the frame and the text, as a text view leaves it.
+constexpr int kMargin = 4;
+}  // namespace
+
+LogPane::LogPane(QWidget* parent) : QAbstractScrollArea(parent), frame_(new QTimer(this)) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setUndoRedoEnabled(false);  // an undo stack would grow with every line
+  // Lines wrap at the width, so there is never anything to scroll sideways;
+  // the bar is there because the form has it.
+  horizontalScrollBar()->setRange(0, 0);
+  setFocusPolicy(Qt::StrongFocus);
   setFont(SansFont(11));
   QPalette colours = palette();
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -20,46 +32,279 @@ LogPane::LogPane(QWidget* parent) : QPlainTextEdit(parent) {
     colours.setColor(group, QPalette::Text, QColor(0, 255, 0));
   }
   setPalette(colours);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  viewport()->setCursor(Qt::IBeamCursor);
+
+  frame_->setSingleShot(true);
+  frame_->setInterval(kFrameMs);
+  connect(frame_, &QTimer::timeout, this, &LogPane::showFrame);
+
+  lines_.add({});  // the designed empty line
+}
+
+LogPane::~LogPane() = default;
+
+void LogPane::addLine(std::string_view utf8) {
+  lines_.add(utf8);
+  holdForFrame();
 }
 
 void LogPane::addLine(const QString& line) {
-  // An empty document stands for no line and for one empty line alike; only
-  // in the latter case must the new line go after it. appendPlainText fills an
-  // empty document's block and otherwise adds a block, keeps the view on the
-  // newest line while it was there, and lays out only what is visible.
-  holdPainting();
-  if (lines_ > 0 && document()->isEmpty()) {
-    appendPlainText(QStringLiteral("\n") + line);
-  } else {
-    appendPlainText(line);
-  }
-  ++lines_;
+  const QByteArray utf8 = line.toUtf8();
+  addLine(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 void LogPane::clearLines() {
-  holdPainting();
-  clear();
-  lines_ = 0;
+  lines_.clear();
+  forgetLayouts();
+  anchor_ = cursor_ = Spot{};
+  selecting_ = false;
+  holdForFrame();
 }
 
-void LogPane::holdPainting() {
-  if (paintingHeld_) return;
-  paintingHeld_ = true;
-  setUpdatesEnabled(false);  // the scroll bars too: their range changes with each line
-  QTimer::singleShot(kFrameMs, this, &LogPane::paintNow);
-}
-
-void LogPane::paintNow() {
-  if (!paintingHeld_) return;
-  paintingHeld_ = false;
-  setUpdatesEnabled(true);  // repaints what changed meanwhile
+QString LogPane::line(int index) const {
+  const std::string_view text = lines_.at(static_cast<std::size_t>(index));
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QStringList LogPane::lines() const {
   QStringList out;
-  if (lines_ == 0) return out;
-  for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
-    out << block.text();
-  }
+  out.reserve(lineCount());
+  for (int i = 0; i < lineCount(); ++i) out << line(i);
   return out;
+}
+
+void LogPane::holdForFrame() {
+  if (!frame_->isActive()) frame_->start();
+}
+
+bool LogPane::framePending() const { return frame_->isActive(); }
+
+void LogPane::paintNow() {
+  if (!frame_->isActive()) return;
+  frame_->stop();
+  showFrame();
+}
+
+void LogPane::showFrame() {
+  QScrollBar* bar = verticalScrollBar();
+  const bool following = bar->value() >= bar->maximum();
+  updateScrollRange();
+  if (following) bar->setValue(bar->maximum());
+  viewport()->update();
+}
+
+int LogPane::textWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
+
+const LogPane::Laid& LogPane::laidOut(int index) const {
+  if (laidWidth_ != textWidth()) {
+    forgetLayouts();
+    laidWidth_ = textWidth();
+  }
+  Laid& laid = laid_[index];
+  if (laid.layout) return laid;
+  laid.layout = std::make_unique<QTextLayout>(line(index), font());
+  QTextLayout& layout = *laid.layout;
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.setCacheEnabled(true);
+  layout.beginLayout();
+  qreal height = 0;
+  for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+    row.setLineWidth(laidWidth_);
+    row.setPosition(QPointF(0, height));
+    height += row.height();
+  }
+  layout.endLayout();
+  laid.height = std::max<qreal>(height, fontMetrics().height());
+  return laid;
+}
+
+void LogPane::forgetLayouts() const { laid_.clear(); }
+
+void LogPane::forgetFarLayouts() const {
+  // A few views' worth around the view and the newest lines is plenty.
+  constexpr std::size_t kKeep = 512;
+  if (laid_.size() <= kKeep) return;
+  const int first = firstVisibleLine();
+  const int newest = lineCount() - 1;
+  for (auto it = laid_.begin(); it != laid_.end();) {
+    const int i = it->first;
+    const bool near = (i >= first - 64 && i <= first + 192) || i >= newest - 192;
+    it = near ? std::next(it) : laid_.erase(it);
+  }
+}
+
+void LogPane::updateScrollRange() {
+  // The range ends where the last lines just fill the view, so the newest
+  // line sits at the bottom; only those lines need laying out.
+  const int count = lineCount();
+  const int room = viewport()->height() - kMargin;
+  int fitting = 0;
+  qreal used = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    const qreal height = laidOut(i).height;
+    if (fitting > 0 && used + height > room) break;
+    used += height;
+    ++fitting;
+  }
+  QScrollBar* bar = verticalScrollBar();
+  bar->setRange(0, count - fitting);
+  bar->setPageStep(std::max(1, fitting));
+  bar->setSingleStep(1);
+}
+
+int LogPane::firstVisibleLine() const {
+  return std::min(verticalScrollBar()->value(), std::max(0, lineCount() - 1));
+}
+
+void LogPane::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::Text));
+  const Spot from = std::min(anchor_, cursor_);
+  const Spot to = std::max(anchor_, cursor_);
+  QTextCharFormat selected;
+  selected.setBackground(palette().brush(QPalette::Highlight));
+  selected.setForeground(palette().brush(QPalette::HighlightedText));
+
+  qreal y = kMargin;
+  for (int i = firstVisibleLine(); i < lineCount() && y < viewport()->height(); ++i) {
+    const Laid& laid = laidOut(i);
+    QList<QTextLayout::FormatRange> ranges;
+    if (hasSelection() && i >= from.line && i <= to.line) {
+      const int begin = i == from.line ? from.column : 0;
+      const int end = i == to.line ? to.column : static_cast<int>(laid.layout->text().size());
+      if (end > begin) ranges.append({begin, end - begin, selected});
+    }
+    laid.layout->draw(&painter, QPointF(kMargin, y), ranges);
+    y += laid.height;
+  }
+  forgetFarLayouts();
+}
+
+void LogPane::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  showFrame();
+}
+
+void LogPane::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    forgetLayouts();
+    showFrame();
+  }
+}
+
+void LogPane::scrollContentsBy(int, int) { viewport()->update(); }
+
+LogPane::Spot LogPane::spotAt(const QPoint& pos) const {
+  const int count = lineCount();
+  if (count == 0) return {};
+  const int first = firstVisibleLine();
+  if (pos.y() < kMargin) return {first, 0};
+  qreal y = kMargin;
+  int i = first;
+  for (; i < count; ++i) {
+    const Laid& laid = laidOut(i);
+    const qreal height = laid.height;
+    if (pos.y() < y + height) {
+      const qreal within = pos.y() - y;
+      const QTextLayout& layout = *laid.layout;
+      for (int r = 0; r < layout.lineCount(); ++r) {
+        const QTextLine row = layout.lineAt(r);
+        if (within < row.y() + row.height() || r == layout.lineCount() - 1) {
+          return {i, row.xToCursor(pos.x() - kMargin)};
+        }
+      }
+      return {i, 0};
+    }
+    y += height;
+    if (y >= viewport()->height()) break;
+  }
+  const int last = std::min(i, count - 1);
+  return {last, static_cast<int>(line(last).size())};
+}
+
+void LogPane::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mousePressEvent(event);
+    return;
+  }
+  const Spot at = spotAt(event->position().toPoint());
+  if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = at;
+  cursor_ = at;
+  selecting_ = true;
+  viewport()->update();
+}
+
+void LogPane::mouseMoveEvent(QMouseEvent* event) {
+  if (!selecting_) return;
+  // Dragging past the top or bottom edge scrolls, a line a move, so a
+  // selection can reach beyond the view.
+  const QPoint pos = event->position().toPoint();
+  if (pos.y() < 0) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  if (pos.y() > viewport()->height()) {
+    verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  }
+  cursor_ = spotAt(pos);
+  viewport()->update();
+}
+
+void LogPane::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) selecting_ = false;
+  QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void LogPane::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const Spot at = spotAt(event->position().toPoint());
+  anchor_ = {at.line, 0};
+  cursor_ = {at.line, static_cast<int>(line(at.line).size())};
+  selecting_ = false;
+  viewport()->update();
+}
+
+QString LogPane::selectedText() const {
+  if (!hasSelection()) return {};
+  const Spot from = std::min(anchor_, cursor_);
+  const Spot to = std::max(anchor_, cursor_);
+  if (from.line == to.line) return line(from.line).mid(from.column, to.column - from.column);
+  QString text = line(from.line).mid(from.column);
+  for (int i = from.line + 1; i < to.line; ++i) text += QLatin1Char('\n') + line(i);
+  text += QLatin1Char('\n') + line(to.line).left(to.column);
+  return text;
+}
+
+void LogPane::selectAll() {
+  if (lineCount() == 0) return;
+  anchor_ = {0, 0};
+  cursor_ = {lineCount() - 1, static_cast<int>(line(lineCount() - 1).size())};
+  viewport()->update();
+}
+
+void LogPane::copy() const {
+  if (hasSelection()) QApplication::clipboard()->setText(selectedText());
+}
+
+void LogPane::keyPressEvent(QKeyEvent* event) {
+  if (event == QKeySequence::Copy) {
+    copy();
+  } else if (event == QKeySequence::SelectAll) {
+    selectAll();
+  } else {
+    QAbstractScrollArea::keyPressEvent(event);
+  }
+}
+
+void LogPane::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* copyAction = menu.addAction(tr("&Copy"), this, &LogPane::copy);
+  copyAction->setShortcut(QKeySequence::Copy);
+  copyAction->setEnabled(hasSelection());
+  QAction* allAction = menu.addAction(tr("Select All"), this, &LogPane::selectAll);
+  allAction->setShortcut(QKeySequence::SelectAll);
+  allAction->setEnabled(lineCount() > 0);
+  menu.exec(event->globalPos());
 }

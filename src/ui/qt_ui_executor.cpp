@@ -20,25 +20,31 @@ void QtUiExecutor::runOnUi(const std::function<void()>& task) {
     return;
   }
   Job job{&task, {}};
+  bool first = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_ || dropping_) return;
+    first = queue_.empty();
     queue_.push_back(&job);
   }
-  // Only a wake-up: the task itself travels through our queue.
-  QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
+  // Only a wake-up: the task itself travels through our queue. One wake-up
+  // serves the whole queue, so only the first task behind an empty queue
+  // needs one; a flood of reports costs one event of Qt's, not one each.
+  if (first) QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
 
   std::unique_lock<std::mutex> lock(mutex_);
   finished_.wait(lock, [&job] { return job.done; });
 }
 
 void QtUiExecutor::postToUi(std::function<void()> task) {
+  bool first = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return;
+    first = queue_.empty();
     queue_.push_back(new Job{nullptr, std::move(task)});
   }
-  QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
+  if (first) QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
 }
 
 void QtUiExecutor::setDropping(bool on) {
@@ -59,12 +65,26 @@ void QtUiExecutor::setDropping(bool on) {
   finished_.notify_all();
 }
 
+bool QtUiExecutor::isDropping() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return dropping_ || closed_;
+}
+
 void QtUiExecutor::runPending() {
+  bool ran = false;
+  struct FollowUp {
+    QtUiExecutor* self;
+    bool& ran;
+    ~FollowUp() {
+      if (ran && self->afterTasks_) self->afterTasks_();
+    }
+  } followUp{this, ran};
   for (;;) {
     Job* job = nullptr;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (queue_.empty()) return;
+      ran = true;
       job = queue_.front();
       queue_.pop_front();
     }
@@ -85,6 +105,14 @@ void QtUiExecutor::runPending() {
 
 void QtUiExecutor::wake() {
   RunGuarded([this] { runPending(); });
+  // A task that threw ended the run early; the tasks behind it were queued
+  // without a wake-up of their own.
+  bool left = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    left = !queue_.empty();
+  }
+  if (left) QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
 }
 
 void QtUiExecutor::finish(Job* job) {

@@ -34,10 +34,16 @@ class QtUiExecutor final : public QObject, public UiExecutor {
   // UI side: while on, waiting tasks are released unrun and new ones are
   // refused; posted tasks stay.
   void setDropping(bool on) override;
+  // Also true once closed.
+  bool isDropping() override;
 
   // UI side: runs every task queued so far, in order. A task may serve the
   // window again (an error box), which runs tasks queued meanwhile.
   void runPending();
+
+  // UI side: called after each run that handled at least one task, for the
+  // window to follow up on what the reports changed.
+  void setAfterTasks(std::function<void()> followUp) { afterTasks_ = std::move(followUp); }
 
   // The window is going away: queued tasks are dropped, their workers
   // released, and later tasks are refused.
@@ -62,6 +68,7 @@ class QtUiExecutor final : public QObject, public UiExecutor {
   mutable std::mutex mutex_;
   std::condition_variable finished_;
   std::deque<Job*> queue_;
+  std::function<void()> afterTasks_;
   bool closed_ = false;
   bool dropping_ = false;
 };

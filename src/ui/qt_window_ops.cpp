@@ -55,7 +55,7 @@ QWidget* QtWindowOps::widget(Control control) const {
   return nullptr;
 }
 
-void QtWindowOps::appendLog(const std::string& line) { form_.Memo->addLine(Q(line)); }
+void QtWindowOps::appendLog(const std::string& line) { form_.Memo->addLine(std::string_view(line)); }
 
 void QtWindowOps::clearLog() { form_.Memo->clearLines(); }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -34,6 +35,37 @@ TEST(WorkerEvents, LowestSignalledFirstStopAheadOfEverything) {
   EXPECT_EQ(WaitNow(events), W::WriteRequest);
   EXPECT_EQ(WaitNow(events), W::StatusRequest);
   EXPECT_EQ(WaitNow(events), W::kPortActivity);
+}
+
+TEST(WorkerEvents, TheWorkersOwnMarksKeepThePriorityButLeaveTheChannelQuiet) {
+  W events;
+  for (int i : {W::ReadRequest, W::ReadDone}) events.mark(i);
+  events.signal(W::Stop);
+  EXPECT_EQ(WaitNow(events), W::Stop);
+  EXPECT_EQ(WaitNow(events), W::ReadDone);
+  events.reset(W::ReadDone);
+  EXPECT_EQ(WaitNow(events), W::ReadRequest);
+  EXPECT_EQ(WaitNow(events), W::kPortActivity);
+
+}
+
+int g_channel = -1;
+int KeptEventFd() { return g_channel = W::CreateEventFd(); }
+
+bool ChannelHasWakeUp() {
+  uint64_t count = 0;
+  return ::read(g_channel, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+}
+
+TEST(WorkerEvents, OnlySignalsFromOtherThreadsWriteToTheWakeChannel) {
+  W events(&KeptEventFd);
+  ASSERT_TRUE(events.exist());
+  events.mark(W::ReadRequest);
+  EXPECT_FALSE(ChannelHasWakeUp()) << "the worker's own mark costs no system call";
+  EXPECT_EQ(WaitNow(events), W::ReadRequest);
+  events.signal(W::WriteRequest);
+  EXPECT_TRUE(ChannelHasWakeUp());
+  EXPECT_EQ(WaitNow(events), W::WriteRequest);
 }
 
 TEST(WorkerEvents, ResetAllDiscardsLeftovers) {

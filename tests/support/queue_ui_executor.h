@@ -47,6 +47,11 @@ class QueueUiExecutor : public UiExecutor {
     changed_.notify_all();
   }
 
+  bool isDropping() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dropping_;
+  }
+
   // On the UI thread: runs every queued task, including ones queued by the
   // workers meanwhile. Returns how many ran.
   int runPending() {

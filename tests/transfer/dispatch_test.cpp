@@ -21,6 +21,7 @@ class CountingExecutor : public UiExecutor {
     task();
   }
   void setDropping(bool on) override { dropping = on; }
+  bool isDropping() override { return dropping; }
   int calls = 0;
   int posts = 0;
   bool dropping = false;

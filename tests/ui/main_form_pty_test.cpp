@@ -73,8 +73,9 @@ TEST_F(PtyFormTest, OpensAndClosesThePortWithLampLabelsAndCaptions) {
   EXPECT_FALSE(state->PortOpen);
   ASSERT_TRUE(ServeUntil([&] { return state->LinkClosed.load(); }));
   EXPECT_EQ(log(), std::vector<std::string>{" Disconnected !"});
-  // The timer, once started, runs on.
-  EXPECT_TRUE(form->Timer1->isActive());
+  // With no countdown left the timer stands still: an idle window does not
+  // wake ten times a second.
+  EXPECT_TRUE(ServeUntil([&] { return !form->Timer1->isActive(); }));
 }
 
 TEST_F(PtyFormTest, ReopeningRightAfterClosingWorks) {
@@ -147,6 +148,25 @@ TEST_F(PtyFormTest, DumpIsCapturedEndToEndAndSaved) {
   EXPECT_EQ(ReadBytes(file), dump);
   EXPECT_TRUE(logHas(" File " + file.string() + " has been saved. "));
   EXPECT_EQ(state->DataLength, 0);
+
+  clickOpen();
+  ASSERT_TRUE(ServeUntil([&] { return state->LinkClosed.load(); }));
+}
+
+TEST_F(PtyFormTest, TheTimerRunsOnlyWhileACountdownRuns) {
+  QTest::mouseClick(form->CheckBox2, Qt::LeftButton);  // multi blocks
+  openPty();
+  EXPECT_TRUE(form->Timer1->isActive()) << "the settling countdown";
+  ASSERT_TRUE(ServeUntil([&] { return !state->Settling && !form->Timer1->isActive(); }));
+
+  // A chunk of a multi-block dump loads the dump's countdown: the timer runs
+  // again and, two silent seconds later, ends the dump and stops.
+  QTest::mouseClick(form->Button2, Qt::LeftButton);
+  ASSERT_TRUE(pty.write({0xF0, 0x43, 0x00}));
+  ASSERT_TRUE(ServeUntil([&] { return form->Timer1->isActive(); }));
+  ASSERT_TRUE(ServeUntil([&] { return state->TransferDone; }, 10000));
+  EXPECT_EQ(state->DataLength, 3);
+  EXPECT_TRUE(ServeUntil([&] { return !form->Timer1->isActive(); }));
 
   clickOpen();
   ASSERT_TRUE(ServeUntil([&] { return state->LinkClosed.load(); }));

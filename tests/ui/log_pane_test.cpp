@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <QClipboard>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
+#include <string>
+
+#include "qt_test_app.h"
+#include "ui/log_pane.h"
+
+namespace {
+
+// A pane of the window's size with no lines in it, shown so that it has a
+// viewport to lay its lines out in.
+struct PaneFixture : ::testing::Test {
+  PaneFixture() {
+    pane.resize(497, 257);
+    pane.show();
+    pane.clearLines();
+    pane.paintNow();
+  }
+  void add(int from, int to) {
+    for (int i = from; i < to; ++i) pane.addLine(" > " + std::to_string(i) + " ");
+  }
+  QPoint leftOfRow(int row) const {
+    const int height = pane.fontMetrics().height();
+    return {1, 4 + height * row + height / 2};
+  }
+  QScrollBar& bar() { return *pane.verticalScrollBar(); }
+  QApplication& app = TestApp();  // before the pane
+  LogPane pane{nullptr};
+};
+
+using LogPaneTest = PaneFixture;
+
+TEST_F(LogPaneTest, StartsWithTheDesignedEmptyLineWhichTheFirstClearingRemoves) {
+  LogPane fresh(nullptr);
+  EXPECT_EQ(fresh.lines(), QStringList{QString()});
+  fresh.addLine(std::string_view(" one"));
+  EXPECT_EQ(fresh.lines(), (QStringList{QString(), " one"}));
+  fresh.clearLines();
+  fresh.addLine(QString(" two"));
+  EXPECT_EQ(fresh.lines(), QStringList{" two"});
+}
+
+TEST_F(LogPaneTest, ALongLineWrapsAtTheWidthInsteadOfScrollingSideways) {
+  // Double-clicking the second row of the view takes the whole line there.
+  // With the first line wrapped over several rows, that row is still line 0.
+  std::string hex = " >";
+  for (int i = 0; i < 60; ++i) hex += " 9" + std::to_string(i % 10) + " ";
+  pane.addLine(std::string_view(hex));
+  pane.addLine(std::string_view(" short"));
+  pane.paintNow();
+  EXPECT_EQ(pane.horizontalScrollBar()->maximum(), 0);
+
+  QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, leftOfRow(1));
+  EXPECT_EQ(pane.selectedText(), QString::fromStdString(hex));
+
+  // Wide enough, the same line takes one row and the second row is the next line.
+  pane.resize(4000, 257);
+  pane.paintNow();
+  QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, leftOfRow(1));
+  EXPECT_EQ(pane.selectedText(), QString(" short"));
+}
+
+TEST_F(LogPaneTest, TheViewFollowsTheNewestLineOnlyWhileItIsAtTheBottom) {
+  add(0, 1000);
+  EXPECT_TRUE(pane.framePending()) << "new lines wait for the next frame";
+  pane.paintNow();
+  EXPECT_FALSE(pane.framePending());
+  EXPECT_GT(bar().maximum(), 900);
+  EXPECT_EQ(bar().value(), bar().maximum());
+  // The newest line is in view: the last row of the view holds it.
+  QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {},
+                     leftOfRow(bar().pageStep() - 1));
+  EXPECT_EQ(pane.selectedText(), QString(" > 999 "));
+
+  // Scrolled up, the view stays where the user put it while lines come in.
+  bar().setValue(10);
+  add(1000, 1100);
+  pane.paintNow();
+  EXPECT_EQ(bar().value(), 10);
+  EXPECT_EQ(pane.firstVisibleLine(), 10);
+
+  // Back at the bottom, it follows again; the frame's timer does it too.
+  bar().setValue(bar().maximum());
+  add(1100, 1200);
+  ASSERT_TRUE(ServeUntil([&] { return !pane.framePending(); }));
+  EXPECT_EQ(bar().value(), bar().maximum());
+  EXPECT_EQ(pane.firstVisibleLine(), 1200 - bar().pageStep());
+}
+
+TEST_F(LogPaneTest, ClearingDropsEveryLineAndItsMemory) {
+  add(0, 5000);
+  pane.paintNow();
+  ASSERT_GT(pane.storeCapacityBytes(), 5000u);
+  pane.selectAll();
+  pane.clearLines();
+  pane.paintNow();
+  EXPECT_EQ(pane.lineCount(), 0);
+  EXPECT_EQ(pane.storeCapacityBytes(), 0u);
+  EXPECT_EQ(bar().maximum(), 0);
+  EXPECT_EQ(pane.selectedText(), QString()) << "the selection went with the lines";
+  add(7, 8);
+  EXPECT_EQ(pane.lines(), QStringList{" > 7 "});
+}
+
+TEST_F(LogPaneTest, CopiesWhatTheMouseSelectedAndAllAfterCtrlA) {
+  add(0, 5);
+  pane.paintNow();
+  // From the start of the second line to past the end of the fourth.
+  QTest::mousePress(pane.viewport(), Qt::LeftButton, {}, leftOfRow(1));
+  QTest::mouseMove(pane.viewport(), QPoint(pane.viewport()->width() - 2, leftOfRow(3).y()));
+  QTest::mouseRelease(pane.viewport(), Qt::LeftButton, {},
+                      QPoint(pane.viewport()->width() - 2, leftOfRow(3).y()));
+  EXPECT_EQ(pane.selectedText(), QString(" > 1 \n > 2 \n > 3 "));
+
+  QApplication::clipboard()->clear();
+  QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QString(" > 1 \n > 2 \n > 3 "));
+
+  QTest::keyClick(&pane, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QString(" > 0 \n > 1 \n > 2 \n > 3 \n > 4 "));
+
+  // Typing changes nothing: the pane is read-only.
+  QTest::keyClicks(&pane, "abc");
+  QTest::keyClick(&pane, Qt::Key_Delete);
+  EXPECT_EQ(pane.lineCount(), 5);
+}
+
+TEST_F(LogPaneTest, TheContextMenuCopiesTheSelection) {
+  add(0, 3);
+  pane.paintNow();
+  QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, leftOfRow(2));
+  QApplication::clipboard()->clear();
+  QStringList offered;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* action : menu->actions()) {
+      offered << action->text();
+      if (action->text() == "&Copy") action->trigger();
+    }
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, leftOfRow(2),
+                          pane.viewport()->mapToGlobal(leftOfRow(2)));
+  QApplication::sendEvent(pane.viewport(), &event);
+  EXPECT_EQ(offered, (QStringList{"&Copy", "Select All"}));
+  EXPECT_EQ(QApplication::clipboard()->text(), QString(" > 2 "));
+}
+
+// Heap in use as malloc counts it; sanitizer builds replace malloc and
+// report nothing here, which leaves the store's own figure to the test.
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+TEST_F(LogPaneTest, AMillionLinesTakeLittleAndClearingGivesItAllBack) {
+  constexpr int kLines = 1'000'000;
+  malloc_trim(0);
+  const std::size_t heapBefore = HeapInUse();
+  add(0, kLines);
+  pane.paintNow();
+  const std::size_t heapFull = HeapInUse();
+  EXPECT_EQ(pane.lineCount(), kLines);
+  EXPECT_EQ(pane.line(kLines - 1), QString(" > 999999 "));
+  EXPECT_LE(pane.storeCapacityBytes() / kLines, 40u);
+  EXPECT_LE((heapFull - std::min(heapFull, heapBefore)) / kLines, 40u);
+
+  pane.clearLines();
+  pane.paintNow();
+  EXPECT_EQ(pane.storeCapacityBytes(), 0u);
+  const std::size_t heapCleared = HeapInUse();
+
+  // A second session's worth: the same again, and nothing stays behind.
+  add(0, kLines);
+  pane.paintNow();
+  pane.clearLines();
+  pane.paintNow();
+  EXPECT_EQ(pane.storeCapacityBytes(), 0u);
+  EXPECT_LE(HeapInUse(), heapCleared + 256 * 1024);
+  EXPECT_LE(heapCleared, heapBefore + 256 * 1024);
+}
+
+}  // namespace
