@@ -44,7 +44,8 @@ TEST(ChunkHandover, QueuedChunksAreHandledInTheirOrderByOneHandOver) {
 
 TEST(ChunkHandover, ACaptureStillSeesEachChunkOnItsOwn) {
   // Single-block mode: the F7 ends the dump and the rest of its chunk is not
-  // looked at; a progress line follows each chunk that stored bytes.
+  // looked at; a progress line follows each chunk that stored bytes, and the
+  // dump's summary and the hint about the data after it follow its end.
   HandoverFixture f;
   Button2Click(f.ctx);
   const std::size_t start = f.window.log.size();
@@ -53,7 +54,9 @@ TEST(ChunkHandover, ACaptureStillSeesEachChunkOnItsOwn) {
   f.arrive({0xF0, 0x01});
   f.ui.runPending();
   EXPECT_EQ(std::vector<std::string>(f.window.log.begin() + start, f.window.log.end()),
-            (std::vector<std::string>{" > 3 ", " > 5 "}));
+            (std::vector<std::string>{
+                " > 3 ", " > 5 ", " 5 bytes in 1 blocks (Roland 41h) ",
+                " More data followed the block: tick multi blocks to capture all of it "}));
   EXPECT_EQ(f.state.DataLength, 5);
   EXPECT_TRUE(f.state.TransferDone);
 }

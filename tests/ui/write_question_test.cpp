@@ -74,7 +74,7 @@ TEST_F(WriteQuestionTest, LogStaysSelectableAndCopyable) {
   const QString copied = QApplication::clipboard()->text();
   EXPECT_EQ(copied, form->Memo->lines().join(QLatin1Char('\n')));
   EXPECT_TRUE(copied.contains(QStringLiteral(" 11 bytes in 1 blocks (Roland 41h) ")));
-  EXPECT_TRUE(form->Memo->textInteractionFlags() & Qt::TextSelectableByMouse);
+  EXPECT_EQ(form->Memo->selectedText(), copied);
 }
 
 class WindowProgressTest : public ::testing::Test, public FormHarness<> {
