@@ -39,14 +39,8 @@ void SendChunk(TransferContext& ctx) {
   s.BlockInFlight = true;
   s.Progress -= n;
   LogRemaining(ctx, s.Progress);
-
-  if (s.TransferDone) {
-    s.DataLength = 0;
-    s.Progress = 0;
-    ctx.window.appendLog(kWriteCompleted);
-    // The controls come back with the finish, once the line is put back:
-    // a dump armed before that would run on the write's line settings.
-  }
+  // The write is only complete once the engine reports its last chunk gone:
+  // a port lost before that must not be reported as a finished write.
 }
 
 }  // namespace
@@ -96,7 +90,14 @@ std::optional<ConverterType> SendNextChunk(TransferContext& ctx) {
   // Only a write that is running may send or finish; a SendDone of a test
   // block, or of a write the user has cut off, changes nothing.
   if (!s.WriteRunning) return std::nullopt;
-  if (s.TransferDone) return SelectedConverterType(ctx.window);
+  if (s.TransferDone) {
+    s.DataLength = 0;
+    s.Progress = 0;
+    ctx.window.appendLog(kWriteCompleted);
+    // The controls come back with the finish, once the line is put back:
+    // a dump armed before that would run on the write's line settings.
+    return SelectedConverterType(ctx.window);
+  }
   if (s.DataLength > 0) SendChunk(ctx);
   return std::nullopt;
 }

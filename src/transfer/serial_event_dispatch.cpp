@@ -18,6 +18,7 @@ void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
       ui_.postToUi([this] {
         ctx_.window.appendLog(kDisconnected);
         ctx_.state.LinkClosed = true;
+        if (afterClosed_) afterClosed_();
       });
       break;
 

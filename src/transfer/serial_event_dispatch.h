@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "serial/serial_link.h"
 #include "transfer/transfer_context.h"
 #include "transfer/ui_executor.h"
@@ -12,13 +14,18 @@ class SerialEventDispatch {
  public:
   // ctx.sleep must be a plain sleep of the calling thread: here it holds the
   // worker.
-  SerialEventDispatch(TransferContext& ctx, UiExecutor& ui) : ctx_(ctx), ui_(ui) {}
+  // afterClosed runs on the UI thread once a Closed report has been handled;
+  // the window tells there whether the user ended the connection or it was
+  // lost.
+  SerialEventDispatch(TransferContext& ctx, UiExecutor& ui, std::function<void()> afterClosed = {})
+      : ctx_(ctx), ui_(ui), afterClosed_(std::move(afterClosed)) {}
 
   void OnSerialEvent(SerialLink& engine, int code);
 
  private:
   TransferContext& ctx_;
   UiExecutor& ui_;
+  std::function<void()> afterClosed_;
 };
 
 inline constexpr const char* kConnected = " Connected !";

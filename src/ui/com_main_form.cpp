@@ -1,5 +1,6 @@
 #include "ui/com_main_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include "ui/qt_window_ops.h"
 #include "ui/radio_group.h"
 #include "ui/serial_handler_gate.h"
+#include "ui/unsaved_dump.h"
 #include "ui/user_dialogs.h"
 
 namespace {
@@ -55,7 +57,8 @@ TForm1::TForm1(Services services)
       link_(std::make_unique<ClosingLink>(engine_, *executor_)),
       window_(std::make_unique<QtWindowOps>(*this, *executor_, *dialogs_)),
       ctx_{state_, *window_, *link_, PlainSleep},
-      dispatch_(std::make_unique<SerialEventDispatch>(ctx_, *executor_)) {
+      dispatch_(std::make_unique<SerialEventDispatch>(
+          ctx_, *executor_, [this] { ::OnLinkClosed(ctx_, link_->closeRequested()); })) {
   buildControls();
   setTabOrder();
   connectHandlers();
@@ -125,26 +128,44 @@ void TForm1::Bt_StoreClick() { ::Bt_StoreClick(ctx_); }
 void TForm1::Timer1Timer() { ::Timer1Timer(ctx_); }
 
 void TForm1::Button3Click() {
+  // A dialog left open would hold up the test's Note Off.
+  if (RefusedWhileTestRuns(ctx_)) return;
   if (aboutBox_ != nullptr) aboutBox_->exec();
 }
 
 void TForm1::Button4Click() {
-  ::Button4Click(
+  exiting_ = true;
+  const bool closed = ::Button4Click(
       ctx_, [this] { settings_.write(*window_, state_); },
       [this] { close(); });
+  if (!closed) exiting_ = false;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // Exit has stopped the engine already; any other way of closing has not.
+  // Exit has asked already and stopped the engine; any other way of closing
+  // has done neither.
+  if (!exiting_) {
+    bool keep = false;
+    RunGuarded([this, &keep] { keep = !ConfirmDropUnsavedDump(ctx_); });
+    if (keep) {
+      event->ignore();
+      return;
+    }
+  }
   RunGuarded([this] { StopLinkBeforeClose(ctx_, kCloseBoxWaitLimitMs); });
   event->accept();
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
   // Enter that no control took for itself (the test data field, the check
-  // boxes) presses the default button, "Send test".
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-      Button_Send->isEnabled()) {
+  // boxes) presses the default button, "Send test". In the port box it means
+  // the port just typed: "Open port".
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && ComboBox1->isAncestorOf(QApplication::focusWidget())) {
+    if (Button_Open->isEnabled()) Button_Open->click();
+    return;
+  }
+  if (enter && Button_Send->isEnabled()) {
     Button_Send->click();
     return;
   }

@@ -121,6 +121,9 @@ class TForm1 : public QWidget {
   std::unique_ptr<SerialEventDispatch> dispatch_;
   std::shared_ptr<SerialHandlerGate> gate_;
   QDialog* aboutBox_ = nullptr;
+  // Exit is closing the window: it has asked its question and stopped the
+  // engine already.
+  bool exiting_ = false;
 };
 
 // The window's caption, blanks included.
