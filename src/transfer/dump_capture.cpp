@@ -6,6 +6,7 @@
 #include "transfer/port_open_check.h"
 #include "transfer/reset_transfer.h"
 #include "transfer/test_transmission.h"
+#include "transfer/unsaved_dump.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ void ShowChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
 void Button2Click(TransferContext& ctx) {
   if (RefusedWhileTestRuns(ctx)) return;
   if (!RequirePortOpen(ctx)) return;
+  // Arming clears the buffer.
+  if (!ConfirmDropUnsavedDump(ctx)) return;
   TransferState& s = ctx.state;
   s.InBlock = false;
   s.DataCursor = 0;

@@ -1,6 +1,5 @@
 #include "ui/com_main_form.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,7 +27,7 @@
 #include "ui/qt_window_ops.h"
 #include "ui/radio_group.h"
 #include "ui/serial_handler_gate.h"
-#include "ui/unsaved_dump.h"
+#include "transfer/unsaved_dump.h"
 #include "ui/user_dialogs.h"
 
 namespace {
@@ -102,6 +101,9 @@ void TForm1::connectHandlers() {
           [this] { RunGuarded([this] { ComboBox1Change(); }); });
   connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this,
           [this] { RunGuarded([this] { ComboBox1Change(); }); });
+  // Enter in the port box means the name just typed: "Open port", not the
+  // form's default button (see eventFilter).
+  ComboBox1->lineEdit()->installEventFilter(this);
   connect(Timer1, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
 }
 
@@ -156,15 +158,24 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ComboBox1->lineEdit() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      // Taken here whole: the opening moves the focus away from the box, and
+      // the key must not go on to press "Send test" as well.
+      if (Button_Open->isEnabled()) Button_Open->click();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void TForm1::keyPressEvent(QKeyEvent* event) {
   // Enter that no control took for itself (the test data field, the check
-  // boxes) presses the default button, "Send test". In the port box it means
-  // the port just typed: "Open port".
+  // boxes) presses the default button, "Send test". The port box's Enter
+  // never comes here (see eventFilter).
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (enter && ComboBox1->isAncestorOf(QApplication::focusWidget())) {
-    if (Button_Open->isEnabled()) Button_Open->click();
-    return;
-  }
   if (enter && Button_Send->isEnabled()) {
     Button_Send->click();
     return;

@@ -2,7 +2,7 @@
 
 #include "transfer/test_transmission.h"
 #include "ui/port_opening.h"
-#include "ui/unsaved_dump.h"
+#include "transfer/unsaved_dump.h"
 
 bool Button4Click(TransferContext& ctx, const std::function<void()>& writeSettings,
                   const std::function<void()>& closeWindow) {

@@ -5,7 +5,7 @@
 #include "transfer/link_loss.h"
 #include "transfer/reset_transfer.h"
 #include "transfer/test_transmission.h"
-#include "ui/unsaved_dump.h"
+#include "transfer/unsaved_dump.h"
 
 namespace {
 

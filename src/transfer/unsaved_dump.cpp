@@ -1,4 +1,4 @@
-#include "ui/unsaved_dump.h"
+#include "transfer/unsaved_dump.h"
 
 std::string UnsavedDumpQuestion(int32_t dumpBytes) {
   return "The memory dump (" + std::to_string(dumpBytes) +
