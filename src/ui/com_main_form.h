@@ -6,7 +6,7 @@
 #include "serial/serial_link.h"
 #include "transfer/transfer_context.h"
 #include "transfer/transfer_state.h"
-#include "ui/port_selection.h"
+#include "commands/port_selection.h"
 #include "ui/user_dialogs.h"
 
 class QCheckBox;

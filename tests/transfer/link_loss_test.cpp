@@ -29,7 +29,7 @@ struct LossFixture : TransferFixture {
   }
   void sendDone() {
     link.completeSend();
-    dispatch.OnSerialEvent(link, SendDone);
+    dispatch.OnSerialEvent(link, ToCode(SerialEvent::SendDone));
   }
 };
 

@@ -20,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 struct ReportingFake : FakeSerialLink {
   void close_port() override {
     FakeSerialLink::close_port();
-    if (handler) handler(*this, static_cast<int>(Closed));
+    if (handler) handler(*this, ToCode(SerialEvent::Closed));
   }
 };
 

@@ -1,7 +1,7 @@
-#include "ui/exit_sequence.h"
+#include "commands/exit_sequence.h"
 
+#include "commands/port_opening.h"
 #include "transfer/test_transmission.h"
-#include "ui/port_opening.h"
 #include "transfer/unsaved_dump.h"
 
 bool Button4Click(TransferContext& ctx, const std::function<void()>& writeSettings,

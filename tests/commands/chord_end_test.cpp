@@ -12,8 +12,8 @@
 #include "transfer/link_loss.h"
 #include "transfer/serial_event_dispatch.h"
 #include "transfer/test_transmission.h"
-#include "ui/exit_sequence.h"
-#include "ui/port_opening.h"
+#include "commands/exit_sequence.h"
+#include "commands/port_opening.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ struct ChordFixture : TransferFixture {
       if (link.writePending) {
         if (link.blocks.back().bytes == kNoteOff) closeCallsAtNoteOff = link.closeCalls;
         link.completeSend();
-        dispatch.OnSerialEvent(link, SendDone);
+        dispatch.OnSerialEvent(link, ToCode(SerialEvent::SendDone));
       }
       if (!link.blocks.empty() && link.blocks.back().bytes == kNoteOn &&
           ++pausesAfterNoteOn == hookAt && onChordPause) {
