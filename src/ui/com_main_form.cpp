@@ -144,8 +144,8 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // Exit has asked already and stopped the engine; any other way of closing
-  // has done neither.
+  // Exit has asked already, stored the settings and stopped the engine; any
+  // other way of closing has done none of it.
   if (!exiting_) {
     bool keep = false;
     RunGuarded([this, &keep] { keep = !ConfirmDropUnsavedDump(ctx_); });
@@ -153,6 +153,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
+    RunGuarded([this] { WriteSettings(settings_, *window_); });
   }
   RunGuarded([this] { StopLinkBeforeClose(ctx_, kCloseBoxWaitLimitMs); });
   event->accept();
