@@ -6,6 +6,7 @@
 #include "transfer/reset_transfer.h"
 #include "transfer/test_transmission.h"
 #include "transfer/unsaved_dump.h"
+#include "commands/port_failure_text.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void OpenPort(TransferContext& ctx) {
     return;
   }
   if (ctx.link.open_port(s.PortName.c_str(), s.BaudRate, 0, 8, false) != SerialLink::kOpenOk) {
-    ReportOpeningFailed(ctx, "");
+    ReportOpeningFailed(ctx, OpenFailureLine(s.PortName, ctx.link.last_open_failure()));
     return;
   }
 

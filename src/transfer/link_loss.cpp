@@ -23,11 +23,13 @@ void EndCapture(TransferContext& ctx) {
 
 void EndWrite(TransferContext& ctx) {
   TransferState& s = ctx.state;
-  // Progress counts what was still to be handed over. Once the last chunk
-  // has been handed over (TransferDone) nothing was left unsent, but its
-  // SendDone never came, so the write is not known to be complete either.
-  const int32_t unsent = s.TransferDone ? 0 : s.Progress;
-  ctx.window.appendLog(WriteIncompleteLine(s.DataLength - unsent, unsent));
+  // DataCursor counts the bytes handed to the engine, WriteTotal what the
+  // write was to send. Even with nothing left unsent the last chunk's
+  // SendDone never came, so the write is not known to be complete.
+  const int32_t handed = s.DataCursor;
+  const int32_t unsent = s.WriteTotal > handed ? s.WriteTotal - handed : 0;
+  ctx.window.appendLog(WriteIncompleteLine(handed, unsent));
+  ctx.window.setProgress(0, 0);
   s.WriteRunning = false;
   s.TransferDone = false;
 }

@@ -60,4 +60,13 @@ struct TransferState {
   // saved. It may be the only copy, so the commands that drop the buffer ask
   // first.
   bool DumpUnsaved = false;
+
+  // The bytes the running write sends in all: the whole data, or in
+  // single-block mode up to the first F7. The progress bar's 100 %.
+  int32_t WriteTotal = 0;
+  // The queued write (WriteQueued) has already passed the look at its data.
+  bool WriteConfirmed = false;
+  // A single-block dump has ended and more than line noise came after it;
+  // the user has been told so once for this dump.
+  bool DataAfterBlockNoted = false;
 };

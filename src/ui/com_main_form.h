@@ -19,6 +19,7 @@ class QTimer;
 class ApdStatusLight;
 class AutoSizeLabel;
 class BevelFrame;
+class ProgressBevel;
 class ClosingLink;
 class LogPane;
 class QtUiExecutor;
@@ -87,7 +88,7 @@ class TForm1 : public QWidget {
   QLabel* Label4;
   QPushButton* Button4;
   BevelFrame* Bevel1;
-  BevelFrame* Bevel2;
+  ProgressBevel* Bevel2;
   ApdStatusLight* ApdStatusLight2;
   QComboBox* ComboBox1;
   AutoSizeLabel* Label1;

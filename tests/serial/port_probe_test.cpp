@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,9 +19,6 @@ namespace {
 class PortProbeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dev = fs::path(::testing::TempDir()) /
-          ("dev-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dev);
     fs::create_directories(dev / "serial/by-id");
     for (const char* name : {"ttyUSB10", "ttyUSB2", "ttyACM0", "ttyS0", "ttyS1", "ttyS4", "ttyS31",
                              "tty0", "tty", "ttyUSB", "ttyUSBx", "ttyAMA0", "console", "null"}) {
@@ -27,7 +26,6 @@ class PortProbeTest : public ::testing::Test {
     }
     fs::create_symlink("../../ttyUSB10", dev / "serial/by-id/usb-FTDI_MIDI-if00-port0");
   }
-  void TearDown() override { fs::remove_all(dev); }
 
   PortProbe Probe() {
     return PortProbe(dev.string(), [this](const std::string& name) {
@@ -36,7 +34,8 @@ class PortProbeTest : public ::testing::Test {
     });
   }
 
-  fs::path dev;
+  TempFolder devFolder{"telvano-dev"};
+  const fs::path dev = devFolder.path();
   std::set<std::string> realUarts{"ttyS1", "ttyS4"};
   std::set<std::string> asked;
 };

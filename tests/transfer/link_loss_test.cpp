@@ -113,11 +113,15 @@ TEST_P(WriteLossTest, SaysHowFarItGotAndNeverThatItCompleted) {
   f.state.DataLength = c.dataBytes;
   f.state.Progress = c.dataBytes;
   f.state.SendMode = true;
+  // Plain bytes, not SysEx: the write asks whether to go on.
+  f.window.yesNoAnswers = {true};
   Bt_StoreClick(f.ctx);
+  ASSERT_TRUE(f.state.WriteRunning);
   for (int i = 0; i < c.sendDonesBeforeLoss; ++i) f.sendDone();
 
   EndTransfersOnLinkLoss(f.ctx);
 
+  ASSERT_FALSE(f.window.log.empty());
   EXPECT_EQ(f.window.log.back(), c.line);
   EXPECT_FALSE(f.state.WriteRunning);
   EXPECT_FALSE(f.state.SendMode);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/buffer_loading.h"
 #include "support/transfer_fixture.h"
 #include "transfer/memory_write.h"
 #include "transfer/serial_event_dispatch.h"
@@ -112,11 +113,11 @@ TEST(TestTransmission, WriteGivenDuringTheChordStartsAfterItAndLosesNothing) {
   TestFixture f;
   Bytes data(600);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
-  std::copy(data.begin(), data.end(), f.state.DataBuffer.begin());
-  f.state.DataLength = static_cast<int32_t>(data.size());
-  f.state.Progress = f.state.DataLength;
-  f.state.SendMode = true;
+  LoadIntoBuffer(f.state, data);
   f.setMultiBlock(true);
+  // The data is no SysEx: Yes to the question, which must come once only,
+  // when the write is given, not again when it starts after the chord.
+  f.window.yesNoAnswers.push_back(true);
 
   int turns = 0;
   f.window.onProcessPendingWork = [&] {

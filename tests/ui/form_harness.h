@@ -13,6 +13,7 @@
 
 #include "files/settings_file.h"
 #include "support/fake_serial_link.h"
+#include "support/temp_folder.h"
 #include "transfer/transfer_state.h"
 #include "ui/com_main_form.h"
 #include "ui/log_pane.h"
@@ -57,32 +58,15 @@ class StubDialogs final : public UserDialogs {
  private:
   static std::optional<QString> next(std::deque<std::optional<QString>>& q) {
     if (q.empty()) return std::nullopt;
-    auto answer = q.front();
+    // Taken out as a plain QString: copying the optional itself makes GCC
+    // warn about a maybe-uninitialized member where it inlines this.
+    const bool cancelled = !q.front().has_value();
+    const QString answer = cancelled ? QString() : *q.front();
     q.pop_front();
+    if (cancelled) return std::nullopt;
     return answer;
   }
   std::shared_ptr<Record> r_;
-};
-
-// Runs in a fresh temporary folder of its own (the settings file lives in
-// the folder that is current at start-up) and goes back when done.
-class TempCurrentDirectory {
- public:
-  TempCurrentDirectory() {
-    previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/telvano-ui-XXXXXX";
-    path_ = mkdtemp(pattern);
-    std::filesystem::current_path(path_);
-  }
-  ~TempCurrentDirectory() {
-    std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path previous_, path_;
 };
 
 inline void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
@@ -107,7 +91,9 @@ struct FormHarness {
     if (form) form->close();
   }
 
-  TempCurrentDirectory folder;
+  // Its own current folder: the settings file lives in the folder that is
+  // current at start-up.
+  TempCurrentFolder folder{"telvano-ui"};
   std::unique_ptr<TransferState> state = std::make_unique<TransferState>();
   Engine engine;
   SettingsFile settings;

@@ -36,7 +36,7 @@ class LostLinkTest : public ::testing::Test, public PtyHolder, public FormHarnes
   void clickOpen() { QTest::mouseClick(form->Button_Open, Qt::LeftButton); }
 
   void openPty() {
-    typePortName(QString::fromStdString(pty->slavePath()));
+    typePortName(QString::fromStdString(pty->path()));
     clickOpen();
     ASSERT_TRUE(state->PortOpen);
     ASSERT_TRUE(ServeUntil([&] { return logHas(" Connected !"); }));
@@ -45,7 +45,7 @@ class LostLinkTest : public ::testing::Test, public PtyHolder, public FormHarnes
 
   // Pulls the plug and waits for the window to notice.
   void loseLink() {
-    lostPath = pty->slavePath();
+    lostPath = pty->path();
     pty->closeMaster();
     ASSERT_TRUE(ServeUntil([&] { return logHas(" Connection lost: " + lostPath + " "); }));
   }
@@ -101,7 +101,7 @@ TEST_P(LostLinkCaptureTest, KeepsTheCompleteBlocksForSaving) {
   if (c.multi) QTest::mouseClick(form->CheckBox2, Qt::LeftButton);
   openPty();
   QTest::mouseClick(form->Button2, Qt::LeftButton);
-  pty->write(c.sent);
+  ASSERT_TRUE(pty->write(c.sent));
   ASSERT_TRUE(ServeUntil([&] { return state->DataLength == static_cast<int32_t>(c.sent.size()); }));
 
   loseLink();
@@ -138,6 +138,8 @@ TEST_F(LostLinkTest, WriteEndsIncompleteAndNeverSaysCompleted) {
   dialogs->openAnswers = {QString::fromStdString(file.string())};
   QTest::mouseClick(form->Bt_Load, Qt::LeftButton);
   ASSERT_EQ(state->DataLength, 200000);
+  // Plain bytes, not SysEx: the write asks whether to go on.
+  dialogs->yesNoAnswers = {true};
   QTest::mouseClick(form->Bt_Store, Qt::LeftButton);
   ASSERT_TRUE(ServeUntil([&] { return state->Progress < 200000 - 256; }));
 
@@ -163,7 +165,7 @@ TEST_F(LostLinkTest, TestEndsWithoutItsNoteOff) {
   EXPECT_FALSE(state->TestBusy);
   EXPECT_TRUE(logHas(" < 90 3C 7F 40 7F 43 7F "));
   EXPECT_FALSE(logHas(" < 80 3C 50 40 50 43 50 "));
-  EXPECT_TRUE(logHas(" Connection lost: " + pty->slavePath() + " "));
+  EXPECT_TRUE(logHas(" Connection lost: " + pty->path() + " "));
   expectShownClosed();
 }
 

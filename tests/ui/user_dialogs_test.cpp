@@ -77,7 +77,7 @@ TEST_F(UserDialogsTest, QuestionHasNoCaptionNoIconAndAnswersYesOrNo) {
 }
 
 TEST_F(UserDialogsTest, SaveDialogAddsTheSuffixOffersTheLastNameAndLeavesOverwritingToTheCommand) {
-  TempCurrentDirectory folder;
+  TempCurrentFolder folder{"telvano-ui"};
   const QString last = QString::fromStdString((folder.path() / "last.syx").string());
   WriteBytes(folder.path() / "last.syx", {1});
   QString offered;
