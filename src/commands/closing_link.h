@@ -17,9 +17,11 @@ class ClosingLink final : public SerialLink {
   uint32_t open_port(const char* portName, int32_t speed, int32_t parity, uint8_t byteSize,
                      bool modemEvents) override {
     ui_.setDropping(false);
+    closeRequested_ = false;
     return engine_.open_port(portName, speed, parity, byteSize, modemEvents);
   }
   void close_port() override {
+    closeRequested_ = true;
     ui_.setDropping(true);
     engine_.close_port();
   }
@@ -34,7 +36,13 @@ class ClosingLink final : public SerialLink {
     engine_.send_block(data, length);
   }
 
+  // The window asked for the current connection's end (a close, an exit). A
+  // Closed report without it means the link was lost.
+  bool closeRequested() const { return closeRequested_; }
+
  private:
   SerialLink& engine_;
   UiExecutor& ui_;
+  // Set and read on the UI thread only.
+  bool closeRequested_ = true;
 };

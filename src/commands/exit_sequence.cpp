@@ -1,9 +1,13 @@
 #include "commands/exit_sequence.h"
 
 #include "commands/port_opening.h"
+#include "transfer/test_transmission.h"
+#include "transfer/unsaved_dump.h"
 
-void Button4Click(TransferContext& ctx, const std::function<void()>& writeSettings,
+bool Button4Click(TransferContext& ctx, const std::function<void()>& writeSettings,
                   const std::function<void()>& closeWindow) {
+  if (!ConfirmDropUnsavedDump(ctx)) return false;
+  EndChordEarly(ctx);
   writeSettings();
   if (ctx.state.PortOpen) {
     ctx.link.close_port();
@@ -11,9 +15,11 @@ void Button4Click(TransferContext& ctx, const std::function<void()>& writeSettin
     ctx.window.pause(kExitPauseMs);
   }
   closeWindow();
+  return true;
 }
 
 bool StopLinkBeforeClose(TransferContext& ctx, int limitMs) {
+  EndChordEarly(ctx);
   if (ctx.state.LinkClosed) return true;
   // Without PortOpen the port was closed already and only the report is
   // still on its way; a second stop request would outlive this connection.

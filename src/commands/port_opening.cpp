@@ -2,7 +2,10 @@
 
 #include "files/port_name.h"
 #include "transfer/converter_controls.h"
+#include "transfer/link_loss.h"
 #include "transfer/reset_transfer.h"
+#include "transfer/test_transmission.h"
+#include "transfer/unsaved_dump.h"
 #include "commands/port_failure_text.h"
 
 namespace {
@@ -10,20 +13,28 @@ namespace {
 constexpr int32_t kReceiveChunkSize = 8;
 constexpr int32_t kSettleTicksAfterOpen = 3;
 
-void ClosePort(TransferContext& ctx) {
-  TransferState& s = ctx.state;
+// The window as a closed port shows it, whether the user closed it or the
+// link was lost.
+void ShowPortClosed(TransferContext& ctx) {
   WindowOps& w = ctx.window;
-  s.Settling = true;
-  s.TransferDone = true;
-  ctx.link.close_port();
   w.setText(Control::Button_Open, "Open");
   w.setPortLamp(false);
   w.setText(Control::Label9, " Closed");
   w.setEnabled(Control::ComboBox1, true);
   w.setEnabled(Control::CheckBox1, true);
   w.setEnabled(Control::RadioGroup1, !w.isChecked(Control::CheckBox1));
-  s.PortOpen = false;
-  w.clearLog();
+  ctx.state.PortOpen = false;
+}
+
+void ClosePort(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  // The chord's Note Off must leave before the port goes.
+  EndChordEarly(ctx);
+  s.Settling = true;
+  s.TransferDone = true;
+  ctx.link.close_port();
+  ShowPortClosed(ctx);
+  ctx.window.clearLog();
 }
 
 void ReportOpeningFailed(TransferContext& ctx, const std::string& why) {
@@ -78,6 +89,8 @@ void OpenPort(TransferContext& ctx) {
 }  // namespace
 
 void Button_OpenClick(TransferContext& ctx) {
+  // Either way the port reset drops the buffer.
+  if (!ConfirmDropUnsavedDump(ctx)) return;
   ctx.window.setEnabled(Control::Button_Open, false);
   if (ctx.state.PortOpen) {
     ClosePort(ctx);
@@ -98,4 +111,25 @@ bool WaitForLinkClosed(WindowOps& window, const TransferState& state, int limitM
   }
   window.processPendingWork();
   return state.LinkClosed;
+}
+
+void OnLinkClosed(TransferContext& ctx, bool userClosed) {
+  TransferState& s = ctx.state;
+  if (!s.PortOpen || userClosed) return;
+  EndTransfersOnLinkLoss(ctx);
+  s.Settling = true;
+  // The worker has ended by itself; this lets the engine take it back, as
+  // after a close, so the next opening starts clean.
+  ctx.link.close_port();
+  ShowPortClosed(ctx);
+  ctx.window.appendLog(ConnectionLostLine(s.PortName));
+  ctx.window.beep();
+  // Every command is usable again (each refuses what needs the port); a
+  // dump that was kept can be saved.
+  ctx.window.setCommandControlsEnabled(true);
+  ctx.window.setEnabled(Control::Button_Open, true);
+}
+
+std::string ConnectionLostLine(const std::string& portName) {
+  return " Connection lost: " + portName + " ";
 }

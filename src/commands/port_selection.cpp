@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/port_name.h"
 #include "transfer/converter_controls.h"
 
 std::string PortNotExistsLine(const std::string& portName) {
@@ -12,17 +13,30 @@ void FillPortList(WindowOps& window, const TransferState& state,
                   const std::vector<std::string>& ports) {
   window.setPortList(ports);
   // Names are compared exactly, case included.
-  if (std::find(ports.begin(), ports.end(), state.PortName) != ports.end()) {
-    window.setText(Control::ComboBox1, state.PortName);
-    return;
-  }
-  window.setText(Control::ComboBox1, "");
+  // A path the list does not show (a /dev/serial/by-id link, a
+  // pseudo-terminal) is as good a port when it is there.
+  const bool listed = std::find(ports.begin(), ports.end(), state.PortName) != ports.end();
+  const bool pathThere = !state.PortName.empty() && state.PortName.front() == '/' &&
+                         window.fileExists(state.PortName);
+  // The name stays in the box either way: a converter that is only
+  // unplugged today must not be forgotten at the next exit.
+  window.setText(Control::ComboBox1, state.PortName);
+  if (listed || pathThere) return;
   window.appendLog(PortNotExistsLine(state.PortName));
   window.processPendingWork();
 }
 
 void ComboBox1Change(WindowOps& window, TransferState& state) {
-  state.PortName = window.text(Control::ComboBox1);
+  const std::string typed = window.text(Control::ComboBox1);
+  // The opening would refuse the name anyway; refused here, it is never
+  // stored or cut either.
+  if (!PortNameFits(typed)) {
+    window.setText(Control::ComboBox1, state.PortName);
+    window.appendLog(kPortNameTooLong);
+    window.beep();
+    return;
+  }
+  state.PortName = typed;
 }
 
 void RadioGroup1Click(WindowOps& window) {

@@ -19,7 +19,9 @@ void FillPortList(WindowOps& window, const TransferState& state,
                   const std::vector<std::string>& ports);
 
 // The user picked a port from the list or changed the typed text: the whole
-// text becomes the name the next opening uses.
+// text becomes the name the next opening uses. A text longer than a port
+// name may be is refused with a line and a beep; the box goes back to the
+// name it held.
 void ComboBox1Change(WindowOps& window, TransferState& state);
 
 // The converter type changed; Label1 follows. RadioGroup1Click does not look
@@ -28,3 +30,5 @@ void RadioGroup1Click(WindowOps& window);
 void CheckBox1Click(WindowOps& window);
 
 std::string PortNotExistsLine(const std::string& portName);
+
+inline constexpr const char* kPortNameTooLong = " Port name too long (max 255 bytes) ";

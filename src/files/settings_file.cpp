@@ -13,14 +13,14 @@ constexpr uint8_t kMultiBlocksBit = 0x04;
 constexpr uint8_t kAlwaysSetBit = 0x20;
 
 // The stored name is read whole, up to PortName's capacity, so that a device
-// path written at the last exit comes back as it was. Blanks are skipped;
-// a 00 or the end of the file ends the name.
+// path written at the last exit comes back as it was, blanks included (a
+// name without them may be another device); a 00 or the end of the file ends
+// the name.
 std::string DecodePortName(std::vector<uint8_t>::const_iterator at,
                            std::vector<uint8_t>::const_iterator end) {
   std::string name;
   for (; at != end && name.size() < PortNameCapacity; ++at) {
     if (*at == 0x00) break;
-    if (*at == ' ') continue;
     name.push_back(static_cast<char>(*at));
   }
   return name;

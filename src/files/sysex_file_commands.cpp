@@ -14,6 +14,7 @@
 #include "transfer/dump_report.h"
 #include "transfer/port_open_check.h"
 #include "transfer/reset_transfer.h"
+#include "transfer/test_transmission.h"
 
 namespace {
 
@@ -21,15 +22,34 @@ constexpr const char* kDefaultExtension = "syx";
 
 std::string Reason(int error) { return std::strerror(error); }
 
+// A folder has its own error text; a device or a pipe has none.
+std::string NotRegularReason(mode_t mode) {
+  return S_ISDIR(mode) ? Reason(EISDIR) : std::string("Not a regular file");
+}
+
+void RefuseFile(WindowOps& w, const std::string& path, const char* what, const std::string& why) {
+  w.appendLog(" File " + path + " " + what + ": " + why + " ");
+  w.beep();
+}
+
 // Opens a regular file for reading. Anything else (a folder, a device, a
-// pipe) has no length to test against the limit, so it counts as a file that
-// cannot be opened. O_NONBLOCK keeps the open of a pipe from hanging; it
-// changes nothing for a regular file.
-int OpenRegularFile(const std::string& path, off_t& length) {
+// pipe) has no length to test against the limit and is refused. O_NONBLOCK
+// keeps the open of a pipe from hanging; it changes nothing for a regular
+// file. On failure returns -1 and says why in `why`.
+int OpenRegularFile(const std::string& path, off_t& length, std::string& why) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    why = Reason(errno);
+    return -1;
+  }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    why = Reason(errno);
+    close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = NotRegularReason(st.st_mode);
     close(fd);
     return -1;
   }
@@ -60,6 +80,7 @@ void Bt_LoadClick(TransferContext& ctx) {
   TransferState& s = ctx.state;
   WindowOps& w = ctx.window;
 
+  if (RefusedWhileTestRuns(ctx)) return;
   if (!RequirePortOpen(ctx)) return;
   w.clearLog();
 
@@ -67,16 +88,26 @@ void Bt_LoadClick(TransferContext& ctx) {
   if (!chosen) return;
   const std::string& path = *chosen;
 
+  // A refused file leaves the current data and every control as they were.
   off_t length = 0;
-  int fd = OpenRegularFile(path, length);
-  if (fd < 0) return;
+  std::string why;
+  int fd = OpenRegularFile(path, length, why);
+  if (fd < 0) {
+    RefuseFile(w, path, "could not be opened", why);
+    return;
+  }
+  if (length == 0) {
+    close(fd);
+    RefuseFile(w, path, "could not be loaded", "the file is empty");
+    return;
+  }
 
   w.setText(Control::Label4, "File to send: " + path + " ");
   w.setCommandControlsEnabled(false);
 
   // The length is tested before anything is read, so a file can never run
   // past the end of DataBuffer.
-  if (length >= MaxDataLength) {
+  if (length > MaxDumpLength) {
     w.showError("       File too big !  (max 1.44 MB)  ");
     close(fd);
     ResetTransfer(ctx, ResetVariant::TooBig);
@@ -101,6 +132,7 @@ void Bt_LoadClick(TransferContext& ctx) {
     return;
   }
   s.DataLength = static_cast<int32_t>(got);
+  s.DumpUnsaved = false;  // a file's bytes have a copy: the file
 
   w.appendLog(" File " + path + " has been read. ( L: " + std::to_string(s.DataLength) +
               " ) ");
@@ -118,6 +150,7 @@ void Button1Click(TransferContext& ctx) {
   TransferState& s = ctx.state;
   WindowOps& w = ctx.window;
 
+  if (RefusedWhileTestRuns(ctx)) return;
   if (s.DataLength == 0) {
     w.appendLog(" First perform function 'Memory Dump' ! ");
     w.beep();
@@ -129,6 +162,13 @@ void Button1Click(TransferContext& ctx) {
   std::optional<std::string> chosen = w.chooseSaveFile(kSysExFileFilter, kDefaultExtension);
   if (!chosen) return;
   const std::string& path = *chosen;
+
+  // A device node, a pipe or a folder is never replaced by a regular file.
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    RefuseFile(w, path, "could not be saved", NotRegularReason(st.st_mode));
+    return;
+  }
 
   if (w.fileExists(path)) {
     w.beep();

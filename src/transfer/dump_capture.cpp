@@ -6,6 +6,8 @@
 #include "transfer/dump_report.h"
 #include "transfer/port_open_check.h"
 #include "transfer/reset_transfer.h"
+#include "transfer/test_transmission.h"
+#include "transfer/unsaved_dump.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ void EndSingleBlockDump(TransferContext& ctx) {
   TransferState& s = ctx.state;
   s.InBlock = false;
   s.TransferDone = true;
+  s.DumpUnsaved = s.DataLength > 0;
   ctx.window.beep();
   ctx.window.setEnabled(Control::Button1, true);
   ctx.window.setEnabled(Control::Button2, true);
@@ -63,8 +66,8 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
         }
       }
       if (s.InBlock) {
-        // Chunks are far smaller than the spare room behind MaxDataLength;
-        // this only keeps an oversized one from running off the buffer.
+        // The limit test before each chunk keeps every chunk inside the
+        // buffer; this only guards its end.
         if (s.DataCursor >= DataBufferSize) break;
         s.DataBuffer[static_cast<std::size_t>(s.DataCursor)] = b;
         ++s.DataCursor;
@@ -112,7 +115,10 @@ void ShowChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
 }  // namespace
 
 void Button2Click(TransferContext& ctx) {
+  if (RefusedWhileTestRuns(ctx)) return;
   if (!RequirePortOpen(ctx)) return;
+  // Arming clears the buffer.
+  if (!ConfirmDropUnsavedDump(ctx)) return;
   TransferState& s = ctx.state;
   s.InBlock = false;
   s.DataCursor = 0;
@@ -120,6 +126,7 @@ void Button2Click(TransferContext& ctx) {
   s.Progress = 0;
   s.DumpArmed = true;
   s.TransferDone = false;
+  s.DumpUnsaved = false;
   s.DataAfterBlockNoted = false;
   ctx.window.clearLog();
   ctx.window.setText(Control::Label4, kLabel4Blank);
@@ -136,8 +143,10 @@ void HandleIncomingBytes(TransferContext& ctx, const uint8_t* bytes, int count) 
   // The limit only matters while a capture still stores bytes. A finished
   // dump of up to MaxDataLength + 7 bytes must survive the stray bytes that
   // follow it (active sensing every 300 ms) until the user has saved it.
+  // A chunk that would not fit whole into the spare room behind the limit
+  // ends the capture the same way: cutting it would keep a broken dump.
   const bool storing = s.DumpArmed && !s.TransferDone;
-  if (storing && s.DataLength >= MaxDataLength) {
+  if (storing && (s.DataLength >= MaxDataLength || s.DataLength + count > DataBufferSize)) {
     ctx.window.showError(kBufferOverloaded);
     ResetTransfer(ctx, ResetVariant::Overload);
     return;

@@ -44,20 +44,8 @@ void SendChunk(TransferContext& ctx) {
   s.Progress -= n;
   LogRemaining(ctx, s.Progress);
   ctx.window.setProgress(s.DataCursor, s.WriteTotal);
-
-  if (s.TransferDone) {
-    const long notSent = s.DataLength - s.DataCursor;
-    s.DataLength = 0;
-    s.Progress = 0;
-    ctx.window.appendLog(kWriteCompleted);
-    if (!multi && notSent > 0) {
-      char line[96];
-      std::snprintf(line, sizeof line, kBytesNotSent, notSent);
-      ctx.window.appendLog(line);
-    }
-    // The controls come back with the finish, once the line is put back:
-    // a dump armed before that would run on the write's line settings.
-  }
+  // The write is only complete once the engine reports its last chunk gone:
+  // a port lost before that must not be reported as a finished write.
 }
 
 }  // namespace
@@ -125,7 +113,20 @@ std::optional<ConverterType> SendNextChunk(TransferContext& ctx) {
   // Only a write that is running may send or finish; a SendDone of a test
   // block, or of a write the user has cut off, changes nothing.
   if (!s.WriteRunning) return std::nullopt;
-  if (s.TransferDone) return SelectedConverterType(ctx.window);
+  if (s.TransferDone) {
+    const long notSent = s.DataLength - s.DataCursor;
+    s.DataLength = 0;
+    s.Progress = 0;
+    ctx.window.appendLog(kWriteCompleted);
+    if (!ctx.window.isChecked(Control::CheckBox2) && notSent > 0) {
+      char line[96];
+      std::snprintf(line, sizeof line, kBytesNotSent, notSent);
+      ctx.window.appendLog(line);
+    }
+    // The controls come back with the finish, once the line is put back:
+    // a dump armed before that would run on the write's line settings.
+    return SelectedConverterType(ctx.window);
+  }
   if (s.DataLength > 0) SendChunk(ctx);
   return std::nullopt;
 }

@@ -9,12 +9,14 @@ void ResetTransfer(TransferContext& ctx, ResetVariant variant) {
   s.DataLength = 0;
   s.Progress = 0;
   s.DumpArmed = false;
+  s.DumpUnsaved = false;
+  // A multi-block countdown still running from a capture that was cut off
+  // would otherwise end the next capture before its first byte, or show
+  // "Close" on a closed port.
+  if (variant == ResetVariant::Port || variant == ResetVariant::Overload) s.BlockIdleTicks = 0;
 
   if (variant == ResetVariant::Port) {
     s.SendMode = false;
-    // A multi-block countdown still running from a capture that the close cut
-    // off would otherwise end that dump later and show "Close" on a closed port.
-    s.BlockIdleTicks = 0;
     s.WriteRunning = false;
     s.WriteQueued = false;
     s.WriteConfirmed = false;

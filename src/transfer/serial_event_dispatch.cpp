@@ -95,4 +95,5 @@ void SerialEventDispatch::HandleClosed() {
   HandleQueuedChunks();
   ctx_.window.appendLog(kDisconnected);
   ctx_.state.LinkClosed = true;
+  if (afterClosed_) afterClosed_();
 }

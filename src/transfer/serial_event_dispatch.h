@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 
 #include "serial/serial_link.h"
 #include "transfer/received_chunks.h"
@@ -24,7 +25,11 @@ class SerialEventDispatch {
 
   // ctx.sleep must be a plain sleep of the calling thread: here it holds the
   // worker.
-  SerialEventDispatch(TransferContext& ctx, UiExecutor& ui) : ctx_(ctx), ui_(ui) {}
+  // afterClosed runs on the UI thread once a Closed report has been handled;
+  // the window tells there whether the user ended the connection or it was
+  // lost.
+  SerialEventDispatch(TransferContext& ctx, UiExecutor& ui, std::function<void()> afterClosed = {})
+      : ctx_(ctx), ui_(ui), afterClosed_(std::move(afterClosed)) {}
 
   void OnSerialEvent(SerialLink& engine, int code);
 
@@ -35,6 +40,7 @@ class SerialEventDispatch {
 
   TransferContext& ctx_;
   UiExecutor& ui_;
+  std::function<void()> afterClosed_;
   ReceivedChunks chunks_;
   // UI thread only.
   ReceivedChunks::Batch batch_;

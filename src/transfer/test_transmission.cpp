@@ -66,12 +66,17 @@ void PauseAndServe(TransferContext& ctx, int milliseconds) {
   ctx.window.processPendingWork();
 }
 
+// Middle C, E and G, velocity 127, the second and third by running status.
+constexpr uint8_t kNotesOn[] = {0x90, 0x3C, 0x7F, 0x40, 0x7F, 0x43, 0x7F};
+constexpr uint8_t kNotesOff[] = {0x80, 0x3C, 0x50, 0x40, 0x50, 0x43, 0x50};
+
+// The pauses serve the window, and what it runs may end the chord: a close
+// or an exit sends the Note Off itself, a lost port ends the test at once.
+bool ChordGoesOn(const TransferState& s) { return s.ChordSounding && s.PortOpen; }
+
 void SendChord(TransferContext& ctx) {
   static const uint8_t kStop[] = {0xFC};
   static const uint8_t kProgram[] = {0xC0, 0x00};
-  // Middle C, E and G, velocity 127, the second and third by running status.
-  static const uint8_t kNotesOn[] = {0x90, 0x3C, 0x7F, 0x40, 0x7F, 0x43, 0x7F};
-  static const uint8_t kNotesOff[] = {0x80, 0x3C, 0x50, 0x40, 0x50, 0x43, 0x50};
 
   auto send = [&ctx](const uint8_t* bytes, int count) {
     Offer(ctx, bytes, count);
@@ -81,11 +86,16 @@ void SendChord(TransferContext& ctx) {
 
   send(kStop, 1);
   PauseAndServe(ctx, 100);
+  if (!ctx.state.PortOpen) return;
   send(kProgram, 2);
   PauseAndServe(ctx, 100);
+  if (!ctx.state.PortOpen) return;
+  ctx.state.ChordSounding = true;
   send(kNotesOn, 7);
   ctx.window.processPendingWork();
-  for (int i = 0; i < 20; ++i) PauseAndServe(ctx, 100);
+  for (int i = 0; i < 20 && ChordGoesOn(ctx.state); ++i) PauseAndServe(ctx, 100);
+  if (!ChordGoesOn(ctx.state)) return;
+  ctx.state.ChordSounding = false;
   send(kNotesOff, 7);
   ctx.window.processPendingWork();
   ctx.window.pause(10);
@@ -111,9 +121,37 @@ void Button_SendClick(TransferContext& ctx) {
     SendChord(ctx);
   }
   s.TestBusy = false;
+  s.ChordSounding = false;
 
   if (s.WriteQueued) {
     s.WriteQueued = false;
     Bt_StoreClick(ctx);
   }
+}
+
+void EndChordEarly(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  if (!s.ChordSounding) return;
+  s.ChordSounding = false;
+  if (!s.PortOpen) return;
+  // The engine drops a block offered while the Note On is still being
+  // written; its SendDone comes within milliseconds.
+  for (int turn = 0; s.BlockInFlight && turn < kNoteOffWaitTurns; ++turn) {
+    ctx.window.pause(kNoteOffWaitTurnMs);
+    ctx.window.processPendingWork();
+  }
+  Offer(ctx, kNotesOff, 7);
+  ctx.window.appendLog(HexLine(kNotesOff, 7));
+  // Let the message leave before the caller closes the port.
+  for (int turn = 0; s.BlockInFlight && turn < kNoteOffWaitTurns; ++turn) {
+    ctx.window.pause(kNoteOffWaitTurnMs);
+    ctx.window.processPendingWork();
+  }
+}
+
+bool RefusedWhileTestRuns(TransferContext& ctx) {
+  if (!ctx.state.TestBusy) return false;
+  ctx.window.appendLog(kWaitForTest);
+  ctx.window.beep();
+  return true;
 }

@@ -11,6 +11,10 @@ inline constexpr int32_t MaxDataLength = 1509949;
 // The capture tests the limit before each chunk and stores a chunk that starts
 // below it whole; the 16 spare bytes hold that last chunk's overhang.
 inline constexpr int32_t DataBufferSize = MaxDataLength + 16;
+// The port hands the capture at most 8 bytes at a time, and the capture tests
+// the limit before each chunk: so a dump it ends with can hold up to 7 bytes
+// past MaxDataLength, and a file of that length must load back.
+inline constexpr int32_t MaxDumpLength = MaxDataLength + 7;
 // Room for a device path such as a /dev/serial/by-id link.
 inline constexpr std::size_t PortNameCapacity = 255;
 
@@ -49,6 +53,13 @@ struct TransferState {
   // The engine drops a block offered meanwhile without notice, so a write
   // chunk is only ever offered while this is false.
   bool BlockInFlight = false;
+  // The test chord's Note On has gone out and its Note Off not yet: whatever
+  // ends the chord early sends the Note Off first, so no note keeps sounding.
+  bool ChordSounding = false;
+  // A dump captured from the synthesizer is in DataBuffer and has not been
+  // saved. It may be the only copy, so the commands that drop the buffer ask
+  // first.
+  bool DumpUnsaved = false;
 
   // The bytes the running write sends in all: the whole data, or in
   // single-block mode up to the first F7. The progress bar's 100 %.

@@ -27,6 +27,7 @@
 #include "ui/qt_window_ops.h"
 #include "ui/radio_group.h"
 #include "commands/serial_handler_gate.h"
+#include "transfer/unsaved_dump.h"
 #include "ui/user_dialogs.h"
 
 namespace {
@@ -55,7 +56,8 @@ TForm1::TForm1(Services services)
       link_(std::make_unique<ClosingLink>(engine_, *executor_)),
       window_(std::make_unique<QtWindowOps>(*this, *executor_, *dialogs_)),
       ctx_{state_, *window_, *link_, PlainSleep},
-      dispatch_(std::make_unique<SerialEventDispatch>(ctx_, *executor_)) {
+      dispatch_(std::make_unique<SerialEventDispatch>(
+          ctx_, *executor_, [this] { ::OnLinkClosed(ctx_, link_->closeRequested()); })) {
   buildControls();
   setTabOrder();
   connectHandlers();
@@ -104,6 +106,9 @@ void TForm1::connectHandlers() {
           [this] { RunGuarded([this] { ComboBox1Change(); }); });
   connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this,
           [this] { RunGuarded([this] { ComboBox1Change(); }); });
+  // Enter in the port box means the name just typed: "Open port", not the
+  // form's default button (see eventFilter).
+  ComboBox1->lineEdit()->installEventFilter(this);
   connect(Timer1, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
 }
 
@@ -134,26 +139,54 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::Button3Click() {
+  // A dialog left open would hold up the test's Note Off.
+  if (RefusedWhileTestRuns(ctx_)) return;
   if (aboutBox_ != nullptr) aboutBox_->exec();
 }
 
 void TForm1::Button4Click() {
-  ::Button4Click(
+  exiting_ = true;
+  const bool closed = ::Button4Click(
       ctx_, [this] { WriteSettings(settings_, *window_); },
       [this] { close(); });
+  if (!closed) exiting_ = false;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // Exit has stopped the engine already; any other way of closing has not.
+  // Exit has asked already, stored the settings and stopped the engine; any
+  // other way of closing has done none of it.
+  if (!exiting_) {
+    bool keep = false;
+    RunGuarded([this, &keep] { keep = !ConfirmDropUnsavedDump(ctx_); });
+    if (keep) {
+      event->ignore();
+      return;
+    }
+    RunGuarded([this] { WriteSettings(settings_, *window_); });
+  }
   RunGuarded([this] { StopLinkBeforeClose(ctx_, kCloseBoxWaitLimitMs); });
   event->accept();
 }
 
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ComboBox1->lineEdit() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      // Taken here whole: the opening moves the focus away from the box, and
+      // the key must not go on to press "Send test" as well.
+      if (Button_Open->isEnabled()) Button_Open->click();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void TForm1::keyPressEvent(QKeyEvent* event) {
   // Enter that no control took for itself (the test data field, the check
-  // boxes) presses the default button, "Send test".
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-      Button_Send->isEnabled()) {
+  // boxes) presses the default button, "Send test". The port box's Enter
+  // never comes here (see eventFilter).
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && Button_Send->isEnabled()) {
     Button_Send->click();
     return;
   }

@@ -103,6 +103,7 @@ class TForm1 : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildControls();
@@ -122,6 +123,9 @@ class TForm1 : public QWidget {
   std::unique_ptr<SerialEventDispatch> dispatch_;
   std::shared_ptr<SerialHandlerGate> gate_;
   QDialog* aboutBox_ = nullptr;
+  // Exit is closing the window: it has asked its question and stopped the
+  // engine already.
+  bool exiting_ = false;
 };
 
 // The window's caption, blanks included.

@@ -150,7 +150,8 @@ void TForm1::buildControls() {
 }
 
 void TForm1::setTabOrder() {
-  // Exit comes first, so it has the focus when the window opens.
+  // The focus starts on "Open port", the first thing to do, and not on Exit,
+  // which an Enter pressed right after the start would set off.
   // Panel1 holds RadioGroup1 alone among the controls that take the focus.
   QWidget* order[] = {Button4,   Button_Open, Button2,
                       Button1,   Bt_Load,     Bt_Store,
@@ -158,5 +159,5 @@ void TForm1::setTabOrder() {
                       RadioGroup1->item(0), RadioGroup1->item(1), ComboBox1,
                       CheckBox1, CheckBox2,   Memo};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
-  Button4->setFocus();
+  Button_Open->setFocus();
 }

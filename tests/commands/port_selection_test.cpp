@@ -42,11 +42,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ListCase{"no settings, two ports", "", {"ttyUSB0", "ttyS0"}, "", {" Port    not exists"}},
         ListCase{"stored port present", "ttyUSB1", {"ttyUSB0", "ttyUSB1"}, "ttyUSB1", {}},
-        ListCase{"stored port gone", "ttyUSB3", {"ttyUSB0"}, "", {" Port  ttyUSB3  not exists"}},
-        ListCase{"no port at all", "ttyACM0", {}, "", {" Port  ttyACM0  not exists"}},
-        ListCase{"case matters", "ttyusb0", {"ttyUSB0"}, "", {" Port  ttyusb0  not exists"}},
-        ListCase{"stored path is not a listed name", "/dev/ttyUSB0", {"ttyUSB0"}, "",
-                 {" Port  /dev/ttyUSB0  not exists"}}),
+        // A missing port keeps its line but stays in the box, so the next
+        // exit stores it again.
+        ListCase{"stored port gone", "ttyUSB3", {"ttyUSB0"}, "ttyUSB3",
+                 {" Port  ttyUSB3  not exists"}},
+        ListCase{"no port at all", "ttyACM0", {}, "ttyACM0", {" Port  ttyACM0  not exists"}},
+        ListCase{"case matters", "ttyusb0", {"ttyUSB0"}, "ttyusb0", {" Port  ttyusb0  not exists"}},
+        ListCase{"missing path", "/dev/telvano-missing/ttyUSB0", {"ttyUSB0"},
+                 "/dev/telvano-missing/ttyUSB0", {" Port  /dev/telvano-missing/ttyUSB0  not exists"}},
+        // A path that is there is taken as it is, listed or not.
+        ListCase{"existing path", "/dev/null", {"ttyUSB0"}, "/dev/null", {}},
+        ListCase{"blanks kept", "my port", {"my port"}, "my port", {}}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& ch : name) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
@@ -72,11 +78,29 @@ TEST(ComboBox1ChangeTest, TypedTextBecomesThePortNameWhole) {
   auto state = std::make_unique<TransferState>();
   state->PortName = "ttyUSB0";
 
-  for (const std::string& typed : std::vector<std::string>{"t", "/dev/pts/12", "", std::string(300, 'x')}) {
+  for (const std::string& typed :
+       std::vector<std::string>{"t", "/dev/pts/12", "", "my port ", std::string(255, 'x')}) {
     window.texts[Control::ComboBox1] = typed;
     ComboBox1Change(window, *state);
     EXPECT_EQ(state->PortName, typed);
   }
+}
+
+TEST(ComboBox1ChangeTest, NameLongerThan255BytesIsRefusedWhenTyped) {
+  FakeWindow window;
+  auto state = std::make_unique<TransferState>();
+  state->PortName = "ttyUSB0";
+  // 128 two-byte characters: 256 bytes.
+  std::string typed;
+  for (int i = 0; i < 128; ++i) typed += "\xC3\xA9";
+  window.texts[Control::ComboBox1] = typed;
+
+  ComboBox1Change(window, *state);
+
+  EXPECT_EQ(state->PortName, "ttyUSB0");
+  EXPECT_EQ(window.texts[Control::ComboBox1], "ttyUSB0");
+  EXPECT_EQ(window.effectsMatching({"log:", "beep"}),
+            (std::vector<std::string>{"log:  Port name too long (max 255 bytes) ", "beep"}));
 }
 
 struct TypeCase {

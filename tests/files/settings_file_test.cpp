@@ -79,8 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReadCase{"rts_multi_com3", {0x25, 'C', 'O', 'M', '3', 0x00}, 1, false, true, "COM3",
                  {0x25, 'C', 'O', 'M', '3', 0x00}},
-        ReadCase{"blank_skipped", {0x27, ' ', 'C', 'O', 'M', '1', '2', 0x00}, 1, true, true,
-                 "COM12", {0x27, 'C', 'O', 'M', '1', '2', 0x00}},
+        // Blanks are part of the name: "my port" is not "myport".
+        ReadCase{"blanks_kept", {0x27, ' ', 'm', 'y', ' ', 'p', 'o', 'r', 't', 0x00}, 1, true, true,
+                 " my port", {0x27, ' ', 'm', 'y', ' ', 'p', 'o', 'r', 't', 0x00}},
         // No terminator: the end of the file ends the name, which is read
         // whole rather than cut after seven bytes.
         ReadCase{"no_terminator", {0x20, 'C', 'O', 'M', '1', '2', '3', '4', '5'}, 0, false, false,
@@ -92,14 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"after_terminator_ignored", Cat({{0x24}, Text("COM7"), {0x00}, Text("COM99")}), 0,
                  false, true, "COM7", Cat({{0x24}, Text("COM7"), {0x00}})},
         ReadCase{"device_path", Cat({{0x23}, Text(" /dev/ttyUSB10 "), {0x00}}), 1, true, false,
-                 "/dev/ttyUSB10", Cat({{0x23}, Text("/dev/ttyUSB10"), {0x00}})},
+                 " /dev/ttyUSB10 ", Cat({{0x23}, Text(" /dev/ttyUSB10 "), {0x00}})},
         ReadCase{"by_id_link", Cat({{0x26}, Text(kById), {0x00}}), 0, true, true, kById,
                  Cat({{0x26}, Text(kById), {0x00}})},
         ReadCase{"capacity_exactly", Cat({{0x20}, Bytes(255, 'x'), {0x00}}), 0, false, false,
                  std::string(255, 'x'), Cat({{0x20}, Bytes(255, 'x'), {0x00}})},
-        // Blanks do not count towards the capacity, characters do.
+        // Blanks count towards the capacity like any other byte.
         ReadCase{"beyond_capacity", Cat({{0x20}, Text("  "), Bytes(255, 'y'), Text("zz"), {0x00}}), 0,
-                 false, false, std::string(255, 'y'), Cat({{0x20}, Bytes(255, 'y'), {0x00}})}),
+                 false, false, "  " + std::string(253, 'y'),
+                 Cat({{0x20}, Text("  "), Bytes(253, 'y'), {0x00}})}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.what); });
 
 // Controls and ComboBox1 in, the exact bytes of the file out.

@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "command_fixture.h"
 #include "files/sysex_file_commands.h"
 
@@ -103,9 +106,12 @@ TEST_P(SysExLoadSize, AcceptsOnlyFilesBelowTheLimit) {
   EXPECT_EQ(state.DataBuffer[3], 0);
 }
 
+// The largest dump a capture can end with (the limit plus the 7 bytes a last
+// chunk of 8 may carry past it) loads back; one byte more does not.
 INSTANTIATE_TEST_SUITE_P(Limit, SysExLoadSize,
-                         testing::Values(SizeCase{0, true}, SizeCase{1509948, true},
-                                         SizeCase{1509949, false}, SizeCase{1509965, false}));
+                         testing::Values(SizeCase{1, true}, SizeCase{1509948, true},
+                                         SizeCase{1509949, true}, SizeCase{1509956, true},
+                                         SizeCase{1509957, false}, SizeCase{1509965, false}));
 
 TEST_F(SysExLoad, ClosedPortOnlyAsksForTheOpenPort) {
   state.PortOpen = false;
@@ -120,27 +126,55 @@ TEST_F(SysExLoad, ClosedPortOnlyAsksForTheOpenPort) {
   EXPECT_FALSE(state.SendMode);
 }
 
-// A cancelled dialog and a file that cannot be opened leave nothing but the
-// cleared log; the data held before stays as it was.
-class SysExLoadNothing : public SysExLoad, public testing::WithParamInterface<const char*> {};
+// A cancelled dialog changes nothing; a file that cannot be loaded is
+// refused with its reason and a beep. Either way the data held before and
+// every control stay as they were.
+struct NothingCase {
+  const char* choice;  // "cancel", or a name in the test's folder
+  std::string reason;  // the end of the log line; empty: no line
+};
 
-TEST_P(SysExLoadNothing, LeavesStateAndControlsAlone) {
-  const std::string choice = GetParam();
+void PrintTo(const NothingCase& c, std::ostream* os) { *os << c.choice; }
+
+class SysExLoadNothing : public SysExLoad, public testing::WithParamInterface<NothingCase> {};
+
+TEST_P(SysExLoadNothing, LeavesDataAndControlsAlone) {
+  const NothingCase& c = GetParam();
+  const std::string choice = c.choice;
   mkdir((dir / "folder.syx").c_str(), 0755);
+  mkfifo((dir / "pipe.syx").c_str(), 0644);
+  WriteBytes(dir / "empty.syx", {});
   if (choice != "cancel") window.openAnswers.push_back(dir / choice);
   holdData({0xF0, 0x42, 0xF7});
   state.Progress = 3;
 
   Bt_LoadClick(ctx);
 
-  EXPECT_EQ(window.effects, (std::vector<std::string>{"clear", "open-dialog"}));
+  std::vector<std::string> expected{"clear", "open-dialog"};
+  if (!c.reason.empty()) {
+    expected.push_back("log:  File " + (dir / choice) + " " + c.reason + " ");
+    expected.push_back("beep");
+  }
+  EXPECT_EQ(window.effects, expected);
   EXPECT_EQ(heldData(), (Bytes{0xF0, 0x42, 0xF7}));
   EXPECT_EQ(state.Progress, 3);
   EXPECT_FALSE(state.SendMode);
+  EXPECT_EQ(window.commandControlsEnabled(), std::vector<bool>(7, true));
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, SysExLoadNothing,
-                         testing::Values("cancel", "missing.syx", "folder.syx"));
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, SysExLoadNothing,
+    testing::Values(NothingCase{"cancel", ""},
+                    NothingCase{"missing.syx",
+                                std::string("could not be opened: ") + std::strerror(ENOENT)},
+                    NothingCase{"folder.syx",
+                                std::string("could not be opened: ") + std::strerror(EISDIR)},
+                    NothingCase{"pipe.syx", "could not be opened: Not a regular file"},
+                    NothingCase{"empty.syx", "could not be loaded: the file is empty"}),
+    [](const auto& info) {
+      std::string name = info.param.choice;
+      return name.substr(0, name.find('.'));
+    });
 
 }  // namespace
 }  // namespace files_test

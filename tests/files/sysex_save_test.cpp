@@ -1,7 +1,9 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "command_fixture.h"
 #include "files/sysex_file_commands.h"
@@ -144,22 +146,57 @@ TEST_F(SysExSave, FailureIntoMissingFolderKeepsTheDump) {
   EXPECT_TRUE(dir.names().empty());
 }
 
-TEST_F(SysExSave, FailureOntoAFolderOfThatNameKeepsTheDump) {
+// A path that is there but is no regular file is refused before any
+// question, and stays what it was: never replaced by a regular file.
+struct NotRegularCase {
+  const char* name;
+  std::function<void(const std::string&)> make;
+  std::string reason;
+};
+
+class SysExSaveNotRegular : public SysExSave, public testing::WithParamInterface<NotRegularCase> {};
+
+TEST_P(SysExSaveNotRegular, IsRefusedAndKeepsTheDump) {
+  const NotRegularCase& c = GetParam();
   const Bytes bytes = Pattern(300);
   holdData(bytes);
   const std::string path = dir / "taken.syx";
-  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  c.make(path);
+  struct stat before {};
+  ASSERT_EQ(lstat(path.c_str(), &before), 0);
   window.saveAnswers.push_back(path);
   window.yesNoAnswers.push_back(true);
 
   Button1Click(ctx);
 
-  EXPECT_EQ(window.effects, (std::vector<std::string>{"save-dialog", "beep", kAsk,
-                                                      failedLine(path, EISDIR), "beep"}));
+  EXPECT_EQ(window.effects,
+            (std::vector<std::string>{"save-dialog",
+                                      "log:  File " + path + " could not be saved: " + c.reason + " ",
+                                      "beep"}));
   EXPECT_EQ(heldData(), bytes);
   EXPECT_EQ(window.commandControlsEnabled(), afterDump);
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"taken.syx"});
+  struct stat after {};
+  ASSERT_EQ(lstat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+  EXPECT_EQ(after.st_ino, before.st_ino);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SysExSaveNotRegular,
+    testing::Values(
+        NotRegularCase{"Folder", [](const std::string& p) { mkdir(p.c_str(), 0755); },
+                       std::strerror(EISDIR)},
+        NotRegularCase{"Fifo", [](const std::string& p) { mkfifo(p.c_str(), 0644); },
+                       "Not a regular file"},
+        // A link to a pipe: what the link names is what counts.
+        NotRegularCase{"LinkToFifo",
+                       [](const std::string& p) {
+                         const std::string target = p + ".pipe";
+                         mkfifo(target.c_str(), 0644);
+                         symlink(target.c_str(), p.c_str());
+                       },
+                       "Not a regular file"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The two cases below need what a test process must not keep: a file system
 // of its own, or a user without root's rights (root ignores permission

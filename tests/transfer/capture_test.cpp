@@ -221,6 +221,17 @@ TEST_F(CaptureLimitTest, ChunkBelowLimitStoredWholeNextRaisesOverload) {
   EXPECT_EQ(f.window.log.back(), " > 90 ");
 }
 
+TEST_F(CaptureLimitTest, ChunkLargerThanTheSpareRoomRaisesOverloadInsteadOfBeingCut) {
+  // Starts below the limit, but 255 bytes do not fit into the 16 spare ones.
+  fillTo(MaxDataLength - 1);
+  const Bytes big(255, 0x11);
+  HandleIncomingBytes(f.ctx, big.data(), static_cast<int>(big.size()));
+  EXPECT_EQ(f.window.effectsMatching({"error"}),
+            std::vector<std::string>{"error:        Buffer overloaded !  (max 1.44 MB)  "});
+  EXPECT_EQ(f.state.DataLength, 0);
+  EXPECT_TRUE(f.state.TransferDone);
+}
+
 TEST_F(CaptureLimitTest, StateIsResetOnlyAfterTheBoxIsDismissed) {
   fillTo(MaxDataLength);
   int32_t lengthWhileBoxUp = -1;

@@ -144,13 +144,14 @@ TEST(MemoryWrite, CommandRunsEverythingForASingleChunk) {
             (std::vector<std::string>{
                 "disable Button_Send", "disable Button1", "disable Button2", "disable Button3",
                 "disable Bt_Load", "disable Bt_Store", "disable CheckBox2", "log:  < 10 ",
-                "process", "beep", "log:  < 0 ", "log:  Memory bulk loading completed. ",
-                "process"}));
-  // The controls come back only once the last block is out and the line is
-  // back in its receive settings.
+                "process", "beep", "log:  < 0 ", "process"}));
+  // Completed, and the controls back, only once the engine reports the last
+  // block gone and the line is back in its receive settings.
   EXPECT_EQ(f.window.commandControlsEnabled(), std::vector<bool>(7, false));
   EXPECT_TRUE(f.state.SendMode);
+  const std::size_t mark = f.window.effects.size();
   f.sendDone();
+  EXPECT_EQ(f.window.effectsSince(mark).front(), "log:  Memory bulk loading completed. ");
   EXPECT_EQ(f.window.commandControlsEnabled(), std::vector<bool>(7, true));
   EXPECT_FALSE(f.state.SendMode);
 }

@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         // to send, and bytes must not go on being thrown away.
         ResetCase{ResetVariant::TooBig, true, true, false, false, false},
         ResetCase{ResetVariant::Save, false, false, false, false, false},
-        ResetCase{ResetVariant::Overload, true, false, true, false, false}));
+        // An overload ends the capture: its countdown must not end the next.
+        ResetCase{ResetVariant::Overload, true, false, true, false, true}));
 
 TEST(Reset, PortVariantStopsAMultiBlockCountdownFromShowingCloseLater) {
   // A multi-block capture stopped by closing the port within 2 s of its last

@@ -168,7 +168,9 @@ TEST_F(PtyFormTest, TheTimerRunsOnlyWhileACountdownRuns) {
   EXPECT_EQ(state->DataLength, 3);
   EXPECT_TRUE(ServeUntil([&] { return !form->Timer1->isActive(); }));
 
+  dialogs->yesNoAnswers = {true};  // the dump was never saved: let it go
   clickOpen();
+  EXPECT_EQ(dialogs->questions.size(), 1u);
   ASSERT_TRUE(ServeUntil([&] { return state->LinkClosed.load(); }));
 }
 
@@ -188,14 +190,19 @@ TEST_F(PtyFormTest, ExitWithThePortOpenStoresClosesAndWaitsForTheReport) {
   EXPECT_EQ(ReadBytes(folder.path() / "TELVANO.ini"), expected);
 }
 
-TEST_F(PtyFormTest, ClosingThroughTheTitleBarStopsTheEngineButStoresNothing) {
+TEST_F(PtyFormTest, ClosingThroughTheTitleBarStoresTheSettingsAndStopsTheEngine) {
+  // A changed converter choice must survive the close box as it does Exit.
+  QTest::mouseClick(form->CheckBox2, Qt::LeftButton);
   openPty();
 
   form->close();
 
   EXPECT_TRUE(state->LinkClosed);
   EXPECT_EQ(log().back(), " Disconnected !");
-  EXPECT_FALSE(std::filesystem::exists(folder.path() / "TELVANO.ini"));
+  std::vector<uint8_t> expected{0x24};
+  for (char ch : pty.path()) expected.push_back(static_cast<uint8_t>(ch));
+  expected.push_back(0);
+  EXPECT_EQ(ReadBytes(folder.path() / "TELVANO.ini"), expected);
 }
 
 class ExitSettingsTest : public ::testing::Test, public FormHarness<> {};

@@ -1,0 +1,70 @@
+#include "transfer/link_loss.h"
+
+namespace {
+
+constexpr uint8_t kSysExEnd = 0xF7;
+
+void EndCapture(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  // Only the blocks that ended with their F7 are a dump the synthesizer can
+  // take back; a block cut off by the loss is dropped rather than passed off
+  // as whole.
+  const int32_t kept = CompleteBlocksLength(s.DataBuffer.data(), s.DataLength);
+  const int32_t cut = s.DataLength - kept;
+  if (s.DataLength > 0) ctx.window.appendLog(DumpIncompleteLine(kept, cut));
+  s.DataLength = kept;
+  s.DataCursor = kept;
+  s.Progress = kept;
+  s.InBlock = false;
+  s.TransferDone = true;
+  s.DumpArmed = false;
+  s.DumpUnsaved = kept > 0;
+}
+
+void EndWrite(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  // DataCursor counts the bytes handed to the engine, WriteTotal what the
+  // write was to send. Even with nothing left unsent the last chunk's
+  // SendDone never came, so the write is not known to be complete.
+  const int32_t handed = s.DataCursor;
+  const int32_t unsent = s.WriteTotal > handed ? s.WriteTotal - handed : 0;
+  ctx.window.appendLog(WriteIncompleteLine(handed, unsent));
+  ctx.window.setProgress(0, 0);
+  s.WriteRunning = false;
+  s.TransferDone = false;
+}
+
+}  // namespace
+
+int32_t CompleteBlocksLength(const uint8_t* data, int32_t length) {
+  for (int32_t end = length; end > 0; --end) {
+    if (data[end - 1] == kSysExEnd) return end;
+  }
+  return 0;
+}
+
+std::string DumpIncompleteLine(int32_t keptBytes, int32_t cutBytes) {
+  std::string line = " Memory dump incomplete: " + std::to_string(keptBytes) + " bytes kept";
+  if (cutBytes > 0) {
+    line += ", last block cut off (" + std::to_string(cutBytes) + " bytes dropped) ";
+  } else {
+    line += ", last block complete ";
+  }
+  return line;
+}
+
+std::string WriteIncompleteLine(int32_t handedBytes, int32_t unsentBytes) {
+  return " Memory write incomplete: " + std::to_string(handedBytes) +
+         " bytes handed to the port, " + std::to_string(unsentBytes) + " bytes not sent ";
+}
+
+void EndTransfersOnLinkLoss(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  if (s.DumpArmed && !s.TransferDone) EndCapture(ctx);
+  if (s.WriteRunning) EndWrite(ctx);
+  s.WriteQueued = false;
+  s.SendMode = false;
+  s.BlockInFlight = false;
+  s.BlockIdleTicks = 0;
+  s.ChordSounding = false;
+}

@@ -1,0 +1,153 @@
+// The test chord ended early by the user or by a lost port, and the commands
+// that are held off while a test runs; on a window without a display.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/sysex_file_commands.h"
+#include "support/transfer_fixture.h"
+#include "transfer/dump_capture.h"
+#include "transfer/link_loss.h"
+#include "transfer/serial_event_dispatch.h"
+#include "transfer/test_transmission.h"
+#include "commands/exit_sequence.h"
+#include "commands/port_opening.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const Bytes kNoteOn{0x90, 0x3C, 0x7F, 0x40, 0x7F, 0x43, 0x7F};
+const Bytes kNoteOff{0x80, 0x3C, 0x50, 0x40, 0x50, 0x43, 0x50};
+const std::string kNoteOffLine = " < 80 3C 50 40 50 43 50 ";
+
+// Each pause lets "the worker" finish the block in flight; the test's hook
+// runs on the given pause after the Note On, as a click served in that pause.
+struct ChordFixture : TransferFixture {
+  InlineUiExecutor ui;
+  SerialEventDispatch dispatch{ctx, ui};
+  int pausesAfterNoteOn = 0;
+  std::function<void()> onChordPause;
+  int hookAt = 5;
+  int closeCallsAtNoteOff = -1;
+
+  ChordFixture() {
+    openPort();
+    state.PortName = "ttyUSB0";
+    window.onPause = [this](int ms) {
+      link.nowMs += ms;
+      if (link.writePending) {
+        if (link.blocks.back().bytes == kNoteOff) closeCallsAtNoteOff = link.closeCalls;
+        link.completeSend();
+        dispatch.OnSerialEvent(link, ToCode(SerialEvent::SendDone));
+      }
+      if (!link.blocks.empty() && link.blocks.back().bytes == kNoteOn &&
+          ++pausesAfterNoteOn == hookAt && onChordPause) {
+        onChordPause();
+      }
+    };
+  }
+  int noteOffs() const {
+    int n = 0;
+    for (const auto& b : link.blocks) n += b.bytes == kNoteOff ? 1 : 0;
+    return n;
+  }
+  int noteOffLines() const {
+    int n = 0;
+    for (const auto& l : window.log) n += l == kNoteOffLine ? 1 : 0;
+    return n;
+  }
+};
+
+struct EndCase {
+  const char* name;
+  std::function<void(ChordFixture&)> end;
+};
+
+class ChordEndedByTheUser : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ChordEndedByTheUser, SendsTheNoteOffOnceBeforeThePortCloses) {
+  ChordFixture f;
+  f.onChordPause = [&f] { GetParam().end(f); };
+
+  Button_SendClick(f.ctx);
+
+  ASSERT_EQ(f.link.blocks.size(), 4u);
+  EXPECT_EQ(f.link.blocks.back().bytes, kNoteOff);
+  EXPECT_EQ(f.noteOffs(), 1);
+  EXPECT_EQ(f.closeCallsAtNoteOff, 0) << "the Note Off left before the port was closed";
+  EXPECT_EQ(f.link.closeCalls, 1);
+  // The chord did not wait out its two seconds after the end.
+  EXPECT_LT(f.pausesAfterNoteOn, 20);
+  EXPECT_FALSE(f.state.TestBusy);
+  EXPECT_FALSE(f.state.ChordSounding);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ChordEndedByTheUser,
+    ::testing::Values(
+        EndCase{"Close", [](ChordFixture& f) { Button_OpenClick(f.ctx); }},
+        EndCase{"Exit",
+                [](ChordFixture& f) {
+                  f.window.onProcessPendingWork = [&f] { f.state.LinkClosed = true; };
+                  Button4Click(f.ctx, [] {}, [] {});
+                }},
+        EndCase{"CloseBox", [](ChordFixture& f) { StopLinkBeforeClose(f.ctx, 100); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChordEnd, LostPortEndsTheChordWithoutNoteOffOrItsPauses) {
+  ChordFixture f;
+  f.onChordPause = [&f] { OnLinkClosed(f.ctx, false); };
+
+  Button_SendClick(f.ctx);
+
+  EXPECT_EQ(f.noteOffs(), 0);
+  EXPECT_EQ(f.noteOffLines(), 0);
+  EXPECT_EQ(f.pausesAfterNoteOn, 5) << "no pause after the loss";
+  EXPECT_FALSE(f.state.TestBusy);
+  EXPECT_FALSE(f.state.PortOpen);
+  EXPECT_EQ(f.window.log.back(), " Connection lost: ttyUSB0 ");
+}
+
+TEST(ChordEnd, UntouchedChordStillSendsItsNoteOffOnce) {
+  ChordFixture f;
+  Button_SendClick(f.ctx);
+  EXPECT_EQ(f.noteOffs(), 1);
+  EXPECT_EQ(f.noteOffLines(), 1);
+  EXPECT_EQ(f.link.closeCalls, 0);
+}
+
+// Commands that open a dialog or start traffic would hold the Note Off up:
+// while the test runs they are refused, and nothing else happens.
+struct HeldOffCase {
+  const char* name;
+  void (*command)(TransferContext&);
+};
+
+class HeldOffDuringTest : public ::testing::TestWithParam<HeldOffCase> {};
+
+TEST_P(HeldOffDuringTest, IsRefusedWithALineAndABeep) {
+  TransferFixture f;
+  f.openPort();
+  f.state.DataLength = 3;  // something to save
+  f.window.openAnswers.push_back(std::string("/nonexistent.syx"));
+  f.window.saveAnswers.push_back(std::string("/nonexistent/x.syx"));
+  f.state.TestBusy = true;
+
+  GetParam().command(f.ctx);
+
+  EXPECT_EQ(f.window.effects, (std::vector<std::string>{"log: " + std::string(kWaitForTest), "beep"}));
+  EXPECT_FALSE(f.state.DumpArmed);
+  EXPECT_EQ(f.state.DataLength, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, HeldOffDuringTest,
+    ::testing::Values(HeldOffCase{"MemoryDump", &Button2Click},
+                      HeldOffCase{"FileOpen", &Bt_LoadClick},
+                      HeldOffCase{"FileSave", &Button1Click}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
