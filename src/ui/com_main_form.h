@@ -123,6 +123,7 @@ class TForm1 : public QWidget {
   QDialog* aboutBox_ = nullptr;
 };
 
-// The window's caption, blanks included.
+// The window's caption, blanks included. It names the system the tool runs
+// on; this build is for Linux only (termios).
 inline constexpr const char* kMainWindowCaption =
-    "    TELVANO    ( MIDI - RS232 /USB   for win32 )    20.11.2017 ";
+    "    TELVANO    ( MIDI - RS232 /USB   for Linux )    20.11.2017 ";

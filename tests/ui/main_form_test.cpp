@@ -94,7 +94,7 @@ TEST_F(MainFormStartTest, EveryControlStandsWhereDesignedWithItsText) {
 
 TEST_F(MainFormStartTest, WindowIsFixedInSizeWithoutMaximizeButton) {
   EXPECT_EQ(form->windowTitle(),
-            QStringLiteral("    TELVANO    ( MIDI - RS232 /USB   for win32 )    20.11.2017 "));
+            QStringLiteral("    TELVANO    ( MIDI - RS232 /USB   for Linux )    20.11.2017 "));
   EXPECT_EQ(form->size(), QSize(622, 451));
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
