@@ -3,11 +3,13 @@
 #   build/       the normal build
 #   build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, every test
 #   build-tsan/  ThreadSanitizer, the tests that run the engine's worker thread
+# and, after the normal build, checks the install and the Debian package
+# (scripts/check_install.sh).
 # Any failure or sanitizer report fails the script.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/common.sh"
 cd "$here"
-telvano_install_missing
+telvano_install_missing "${TELVANO_PACKAGES[@]}" "${TELVANO_TEST_PACKAGES[@]}"
 
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
@@ -16,6 +18,9 @@ echo "== normal build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== install and package"
+"$here/scripts/check_install.sh" build
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTELVANO_SANITIZE=address -DTELVANO_BENCH=OFF >/dev/null
