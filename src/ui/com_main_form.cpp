@@ -22,6 +22,7 @@
 #include "ui/exit_sequence.h"
 #include "ui/guarded_call.h"
 #include "ui/log_pane.h"
+#include "ui/port_combo_box.h"
 #include "ui/port_opening.h"
 #include "ui/qt_ui_executor.h"
 #include "ui/qt_window_ops.h"
@@ -99,6 +100,8 @@ void TForm1::connectHandlers() {
           [this] { RunGuarded([this] { ComboBox1Change(); }); });
   connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this,
           [this] { RunGuarded([this] { ComboBox1Change(); }); });
+  connect(ComboBox1, &PortComboBox::popupAboutToShow, this,
+          [this] { RunGuarded([this] { ComboBox1DropDown(); }); });
   connect(Timer1, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
 }
 
@@ -110,11 +113,14 @@ void TForm1::installSerialHandler() {
 
 void TForm1::FormCreate() {
   settings_.read(*window_, state_);
-  FillPortList(*window_, state_, listPorts_ ? listPorts_() : std::vector<std::string>{});
+  FillPortList(*window_, state_, listPorts_ ? listPorts_() : std::vector<PortChoice>{});
 }
 
 void TForm1::Button_OpenClick() { ::Button_OpenClick(ctx_); }
 void TForm1::ComboBox1Change() { ::ComboBox1Change(*window_, state_); }
+void TForm1::ComboBox1DropDown() {
+  RefillPortList(*window_, listPorts_ ? listPorts_() : std::vector<PortChoice>{});
+}
 void TForm1::RadioGroup1Click() { ::RadioGroup1Click(*window_); }
 void TForm1::CheckBox1Click() { ::CheckBox1Click(*window_); }
 void TForm1::Button_SendClick() { ::Button_SendClick(ctx_); }

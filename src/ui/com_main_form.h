@@ -6,11 +6,11 @@
 #include "serial/serial_link.h"
 #include "transfer/transfer_context.h"
 #include "transfer/transfer_state.h"
+#include "ui/port_combo_box.h"
 #include "ui/port_selection.h"
 #include "ui/user_dialogs.h"
 
 class QCheckBox;
-class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -61,6 +61,8 @@ class TForm1 : public QWidget {
   void FormCreate();
   void Button_OpenClick();
   void ComboBox1Change();
+  // The drop-down is about to open: the list is made again.
+  void ComboBox1DropDown();
   void RadioGroup1Click();
   void CheckBox1Click();
   void Button_SendClick();
@@ -89,7 +91,7 @@ class TForm1 : public QWidget {
   BevelFrame* Bevel1;
   BevelFrame* Bevel2;
   ApdStatusLight* ApdStatusLight2;
-  QComboBox* ComboBox1;
+  PortComboBox* ComboBox1;
   AutoSizeLabel* Label1;
   AutoSizeLabel* Label2;
   RadioGroup* RadioGroup1;

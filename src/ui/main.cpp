@@ -34,7 +34,7 @@ int RunApplication(Tserial_event& engine, SettingsFile& settings, int argc, char
   QGuiApplication::setDesktopFileName(QStringLiteral("telvano"));
 
   try {
-    TForm1 form({TheTransferState, engine, settings, &ListSerialPorts, nullptr});
+    TForm1 form({TheTransferState, engine, settings, &ListPortChoices, nullptr});
     TAboutBox about(&form);
     form.setAboutBox(&about);
     form.show();

@@ -9,16 +9,23 @@ std::string PortNotExistsLine(const std::string& portName) {
 }
 
 void FillPortList(WindowOps& window, const TransferState& state,
-                  const std::vector<std::string>& ports) {
+                  const std::vector<PortChoice>& ports) {
   window.setPortList(ports);
   // Names are compared exactly, case included.
-  if (std::find(ports.begin(), ports.end(), state.PortName) != ports.end()) {
+  if (std::any_of(ports.begin(), ports.end(),
+                  [&state](const PortChoice& p) { return p.name == state.PortName; })) {
     window.setText(Control::ComboBox1, state.PortName);
     return;
   }
   window.setText(Control::ComboBox1, "");
   window.appendLog(PortNotExistsLine(state.PortName));
   window.processPendingWork();
+}
+
+void RefillPortList(WindowOps& window, const std::vector<PortChoice>& ports) {
+  const std::string shown = window.text(Control::ComboBox1);
+  window.setPortList(ports);
+  window.setText(Control::ComboBox1, shown);
 }
 
 void ComboBox1Change(WindowOps& window, TransferState& state) {

@@ -14,6 +14,7 @@
 #include "ui/com_main_form.h"
 #include "ui/file_filter.h"
 #include "ui/log_pane.h"
+#include "ui/port_combo_box.h"
 #include "ui/qt_ui_executor.h"
 #include "ui/radio_group.h"
 #include "ui/status_light.h"
@@ -119,10 +120,15 @@ void QtWindowOps::setItemIndex(Control control, int index) {
   form_.RadioGroup1Click();
 }
 
-void QtWindowOps::setPortList(const std::vector<std::string>& names) {
-  QComboBox* combo = form_.ComboBox1;
+void QtWindowOps::setPortList(const std::vector<PortChoice>& choices) {
+  PortComboBox* combo = form_.ComboBox1;
   combo->clear();
-  for (const std::string& name : names) combo->addItem(Q(name));
+  for (const PortChoice& choice : choices) {
+    combo->addItem(Q(choice.name));
+    const int item = combo->count() - 1;
+    combo->setItemData(item, Q(choice.description), PortComboBox::kDescriptionRole);
+    if (!choice.description.empty()) combo->setItemData(item, Q(choice.description), Qt::ToolTipRole);
+  }
   combo->setCurrentIndex(-1);
 }
 

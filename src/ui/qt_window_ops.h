@@ -26,7 +26,7 @@ class QtWindowOps final : public WindowOps {
   void setChecked(Control control, bool checked) override;
   int itemIndex(Control control) override;
   void setItemIndex(Control control, int index) override;
-  void setPortList(const std::vector<std::string>& names) override;
+  void setPortList(const std::vector<PortChoice>& choices) override;
   void setPortLamp(bool lit) override;
   void beep() override;
   void showError(const std::string& text) override;

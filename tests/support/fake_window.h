@@ -34,7 +34,7 @@ class FakeWindow : public WindowOps {
   void setChecked(Control control, bool checked) override;
   int itemIndex(Control control) override;
   void setItemIndex(Control control, int index) override;
-  void setPortList(const std::vector<std::string>& names) override;
+  void setPortList(const std::vector<PortChoice>& choices) override;
   void setPortLamp(bool lit) override;
   void beep() override;
   void showError(const std::string& text) override;
@@ -54,7 +54,8 @@ class FakeWindow : public WindowOps {
   std::map<Control, bool> enabled;   // absent: enabled
   std::map<Control, bool> checked;
   std::map<Control, int> indexes;
-  std::vector<std::string> portList;
+  std::vector<std::string> portList;  // the names
+  std::vector<std::string> portDescriptions;
   bool lampLit = false;
 
   // Scripted answers; an empty queue means "cancel" for dialogs, "No" for

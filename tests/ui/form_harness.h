@@ -7,11 +7,13 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "files/settings_file.h"
+#include "ui/port_combo_box.h"
 #include "support/fake_serial_link.h"
 #include "transfer/transfer_state.h"
 #include "ui/com_main_form.h"
@@ -112,13 +114,27 @@ struct FormHarness {
   Engine engine;
   SettingsFile settings;
   std::vector<std::string> ports{"ttyUSB0", "ttyUSB1", "ttyS0"};
+  // Descriptions of some of the ports, by name.
+  std::map<std::string, std::string> descriptions;
+  // How often the window asked for the list.
+  int listings = 0;
   std::shared_ptr<StubDialogs::Record> dialogs = std::make_shared<StubDialogs::Record>();
   std::unique_ptr<TForm1> form;
 
   TForm1& makeForm() {
     form = std::make_unique<TForm1>(TForm1::Services{
-        *state, engine, settings, [this] { return ports; }, std::make_unique<StubDialogs>(dialogs)});
+        *state, engine, settings, [this] { return choices(); }, std::make_unique<StubDialogs>(dialogs)});
     return *form;
+  }
+
+  std::vector<PortChoice> choices() {
+    ++listings;
+    std::vector<PortChoice> out;
+    for (const std::string& name : ports) {
+      const auto found = descriptions.find(name);
+      out.push_back({name, found == descriptions.end() ? "" : found->second});
+    }
+    return out;
   }
 
   std::vector<std::string> log() const {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,6 +214,41 @@ TEST_F(StartUpSettingsTest, PortListComesFromTheProbeInItsOrder) {
   for (int i = 0; i < form->ComboBox1->count(); ++i) items << form->ComboBox1->itemText(i);
   EXPECT_EQ(items, (QStringList{"ttyUSB2", "ttyUSB10", "ttyACM0", "ttyS1"}));
   EXPECT_EQ(form->ComboBox1->currentText(), QString());
+}
+
+TEST_F(StartUpSettingsTest, OpeningTheDropDownListsThePortsPresentNow) {
+  makeForm();
+  typePortName(QStringLiteral("/dev/pts/9"));
+  const int before = listings;
+  // A converter plugged in after the start, known by its stable link.
+  const std::string link = "/dev/serial/by-id/usb-Acme_MIDI_Cable_0042-if00-port0";
+  ports = {link, "ttyUSB0", "ttyUSB3"};
+  descriptions[link] = "ttyUSB3";
+  descriptions["ttyUSB3"] = "MIDI Cable (Acme)";
+
+  form->ComboBox1->showPopup();
+
+  EXPECT_EQ(listings, before + 1);
+  QStringList items;
+  for (int i = 0; i < form->ComboBox1->count(); ++i) items << form->ComboBox1->itemText(i);
+  EXPECT_EQ(items, (QStringList{QString::fromStdString(link), "ttyUSB0", "ttyUSB3"}));
+  EXPECT_EQ(form->ComboBox1->itemData(2, PortComboBox::kDescriptionRole).toString(),
+            QStringLiteral("MIDI Cable (Acme)"));
+  // What the user typed stays, and the log says nothing.
+  EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/dev/pts/9"));
+  EXPECT_EQ(state->PortName, "/dev/pts/9");
+  EXPECT_EQ(log(), (std::vector<std::string>{"", " Port    not exists"}));
+  // The list is wide enough for the link and its description; the box keeps
+  // its place and size.
+  EXPECT_GT(form->ComboBox1->view()->minimumWidth(), form->ComboBox1->width());
+  EXPECT_EQ(form->ComboBox1->geometry(), QRect(16, 312, 89, 21));
+
+  // Choosing the link stores its path alone, not its description.
+  QTest::keyClick(form->ComboBox1->view(), Qt::Key_Home);
+  QTest::keyClick(form->ComboBox1->view(), Qt::Key_Return);
+  EXPECT_EQ(form->ComboBox1->currentText(), QString::fromStdString(link));
+  EXPECT_EQ(state->PortName, link);
+  form->ComboBox1->hidePopup();
 }
 
 class WindowOpsTest : public ::testing::Test, public FormHarness<> {
