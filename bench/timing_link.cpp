@@ -18,7 +18,7 @@ TimingLink::TimingLink(SerialLink& inner, double lineBytesPerSecond)
 
 void TimingLink::set_handler(SerialEventHandler handler) {
   inner_.set_handler([this, handler = std::move(handler)](SerialLink&, int code) {
-    if (code == SendDone) {
+    if (code == ToCode(SerialEvent::SendDone)) {
       if (lineBytesPerSecond_ > 0) {
         Stamp offered;
         {

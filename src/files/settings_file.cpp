@@ -1,9 +1,7 @@
 #include "files/settings_file.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <vector>
 
 #include "files/replace_file.h"
 
@@ -17,18 +15,43 @@ constexpr uint8_t kAlwaysSetBit = 0x20;
 // The stored name is read whole, up to PortName's capacity, so that a device
 // path written at the last exit comes back as it was. Blanks are skipped;
 // a 00 or the end of the file ends the name.
-std::string ReadPortName(std::FILE* file) {
+std::string DecodePortName(std::vector<uint8_t>::const_iterator at,
+                           std::vector<uint8_t>::const_iterator end) {
   std::string name;
-  while (name.size() < PortNameCapacity) {
-    int c = std::getc(file);
-    if (c == EOF || c == 0x00) break;
-    if (c == ' ') continue;
-    name.push_back(static_cast<char>(c));
+  for (; at != end && name.size() < PortNameCapacity; ++at) {
+    if (*at == 0x00) break;
+    if (*at == ' ') continue;
+    name.push_back(static_cast<char>(*at));
   }
   return name;
 }
 
 }  // namespace
+
+std::vector<uint8_t> EncodeSettings(const Settings& settings) {
+  uint8_t flags = kAlwaysSetBit;
+  if (settings.rtsHandshake) flags |= kRtsBit;
+  if (settings.virtualCom) flags |= kVirtualComBit;
+  if (settings.multiBlocks) flags |= kMultiBlocksBit;
+
+  std::vector<uint8_t> bytes;
+  bytes.reserve(settings.portName.size() + 2);
+  bytes.push_back(flags);
+  bytes.insert(bytes.end(), settings.portName.begin(), settings.portName.end());
+  bytes.push_back(0x00);
+  return bytes;
+}
+
+std::optional<Settings> DecodeSettings(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return std::nullopt;
+  const uint8_t flags = bytes.front();
+  Settings settings;
+  settings.rtsHandshake = (flags & kRtsBit) != 0;
+  settings.virtualCom = (flags & kVirtualComBit) != 0;
+  settings.multiBlocks = (flags & kMultiBlocksBit) != 0;
+  settings.portName = DecodePortName(bytes.begin() + 1, bytes.end());
+  return settings;
+}
 
 void SettingsFile::captureStartDirectory() {
   std::error_code ec;
@@ -43,44 +66,22 @@ std::string SettingsFile::path() const {
   return (std::filesystem::path(startDirectory_) / kFileName).string();
 }
 
-void SettingsFile::read(WindowOps& window, TransferState& state) {
+std::optional<Settings> SettingsFile::read() {
   captureStartDirectory();
 
   std::FILE* file = std::fopen(path().c_str(), "rb");
-  if (file == nullptr) return;
-
-  int flags = std::getc(file);
-  if (flags == EOF) {  // an empty file: keep the designed state
-    std::fclose(file);
-    return;
+  if (file == nullptr) return std::nullopt;
+  // The flags byte, the longest name with blanks among it, and its end: a
+  // file longer than any the tool writes is read no further.
+  std::vector<uint8_t> bytes;
+  for (int c; bytes.size() < 64 * 1024 && (c = std::getc(file)) != EOF;) {
+    bytes.push_back(static_cast<uint8_t>(c));
   }
-  window.setItemIndex(Control::RadioGroup1, (flags & kRtsBit) ? 1 : 0);
-  window.setChecked(Control::CheckBox1, (flags & kVirtualComBit) != 0);
-  window.setChecked(Control::CheckBox2, (flags & kMultiBlocksBit) != 0);
-
-  state.PortName = ReadPortName(file);
   std::fclose(file);
+  return DecodeSettings(bytes);
 }
 
-bool SettingsFile::write(WindowOps& window, TransferState& state) {
+bool SettingsFile::write(const Settings& settings) {
   if (!captured_) captureStartDirectory();
-
-  // Kept whole even when it is too long to open: the open command says so,
-  // and cutting it here would quietly turn it into another name.
-  state.PortName = window.text(Control::ComboBox1);
-
-  uint8_t flags = kAlwaysSetBit;
-  if (window.itemIndex(Control::RadioGroup1) == 1) flags |= kRtsBit;
-  if (window.isChecked(Control::CheckBox1)) flags |= kVirtualComBit;
-  if (window.isChecked(Control::CheckBox2)) flags |= kMultiBlocksBit;
-
-  std::vector<uint8_t> bytes;
-  bytes.reserve(state.PortName.size() + 2);
-  bytes.push_back(flags);
-  bytes.insert(bytes.end(), state.PortName.begin(), state.PortName.end());
-  bytes.push_back(0x00);
-
-  if (ReplaceFileContents(path(), bytes) != 0) return false;
-  window.processPendingWork();
-  return true;
+  return ReplaceFileContents(path(), EncodeSettings(settings)) == 0;
 }

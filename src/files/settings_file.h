@@ -1,35 +1,42 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "transfer/transfer_state.h"
-#include "transfer/window_ops.h"
 
-// The user's choices kept between runs in "TELVANO.ini", in the folder that
-// was current when the tool started. The file holds one flags byte and the
-// port name ended by 00:
-//   bit 0  "RTS" handshake (RadioGroup1 item 1); clear: "CTS" (item 0)
-//   bit 1  "virtual  (USB)" (CheckBox1)
-//   bit 2  "multi blocks" (CheckBox2)
+// The user's choices kept between runs.
+struct Settings {
+  bool rtsHandshake = false;  // RadioGroup1 item 1 ("RTS"); otherwise item 0 ("CTS")
+  bool virtualCom = false;    // CheckBox1, "virtual  (USB)"
+  bool multiBlocks = false;   // CheckBox2, "multi blocks"
+  std::string portName;
+};
+
+// The bytes of "TELVANO.ini": one flags byte and the port name ended by 00.
+//   bit 0  rtsHandshake
+//   bit 1  virtualCom
+//   bit 2  multiBlocks
 //   bit 5  always set when written; the other bits are written clear, and
 //          no bit but 0 to 2 is looked at when read.
+// An empty file decodes to nothing (the window keeps its designed state).
+std::vector<uint8_t> EncodeSettings(const Settings& settings);
+std::optional<Settings> DecodeSettings(const std::vector<uint8_t>& bytes);
+
+// "TELVANO.ini" in the folder that was current when the tool started.
 class SettingsFile {
  public:
   static constexpr const char* kFileName = "TELVANO.ini";
 
-  // Start-up, before the port list is built: remembers the current folder as
-  // the start folder and, if the file can be read, sets RadioGroup1,
-  // CheckBox1 and CheckBox2 (in that order; the window runs their click
-  // handlers) and PortName. A missing or empty file leaves the window as it
-  // was designed and PortName as it is.
-  void read(WindowOps& window, TransferState& state);
+  // Start-up: remembers the current folder as the start folder and decodes
+  // the file there. Nothing when it is missing, unreadable or empty.
+  std::optional<Settings> read();
 
-  // "Exit", before the port is closed: PortName takes the text of ComboBox1,
-  // and the file in the start folder is replaced as a whole, so a failed
-  // write leaves the old file as it was. Nothing is reported either way; the
-  // window processes its pending work after a successful write. Returns
-  // whether the file was written.
-  bool write(WindowOps& window, TransferState& state);
+  // Replaces the file in the start folder as a whole, so a failed write
+  // leaves the old file as it was. Returns whether it was written.
+  bool write(const Settings& settings);
 
   // The folder that read() found current; the file lives there, whatever
   // folder is current later.

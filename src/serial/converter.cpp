@@ -7,24 +7,16 @@ constexpr bool kCtsFlowOff = false;
 constexpr bool kCtsFlowOn = true;
 }  // namespace
 
-ConverterType SelectedConverterType(WindowOps& window) {
-  if (window.isChecked(Control::CheckBox1)) return ConverterType::VirtualCom;
-  if (window.itemIndex(Control::RadioGroup1) == 0) return ConverterType::CtsHandshake;
-  return ConverterType::RtsHandshake;
-}
-
 int32_t OpeningSpeed(ConverterType type) {
   return type == ConverterType::VirtualCom ? kMidiSpeed : kConverterReadSpeed;
 }
 
 // The results of set_line are not looked at: a port that refuses a line
 // change is still the port the user chose, and the transfer will show it.
-void ApplyReceiveLine(SerialLink& link, ConverterType type, WindowOps& window) {
+void ApplyReceiveLine(SerialLink& link, ConverterType type) {
   switch (type) {
     case ConverterType::VirtualCom:
       link.set_line(kMidiSpeed, kRtsOff, kCtsFlowOff);
-      window.setEnabled(Control::RadioGroup1, false);
-      window.setText(Control::Label1, kLabelVirtualComOpen);
       break;
     case ConverterType::CtsHandshake:
       link.set_line(kConverterReadSpeed, kRtsOff, kCtsFlowOn);

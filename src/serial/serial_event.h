@@ -5,10 +5,10 @@
 
 class SerialLink;
 
-// The reports of the serial port engine, passed to its handler as a plain
-// integer. The tool opens its port without modem-status reporting, so it
-// only ever sees the first four.
-enum SerialEvent : int {
+// The reports of the serial port engine. The handler receives them as a plain
+// integer (ToCode); the tool opens its port without modem-status reporting,
+// so it only ever sees the first four.
+enum class SerialEvent : int {
   Opened = 0,
   Closed = 1,
   SendDone = 2,
@@ -17,6 +17,8 @@ enum SerialEvent : int {
   CarrierOn = 5,
   CarrierOff = 6,
 };
+
+constexpr int ToCode(SerialEvent event) { return static_cast<int>(event); }
 
 // Called on the engine's worker thread, one report at a time. A callable
 // rather than a bare function pointer, so the window can bind its own

@@ -156,15 +156,15 @@ void Tserial_event::send_block(const uint8_t* data, int32_t length) {
   events.signal(WorkerEvents::WriteRequest);
 }
 
-void Tserial_event::report(int code) {
-  if (handler && !reports_muted.load()) handler(*this, code);
+void Tserial_event::report(SerialEvent event) {
+  if (handler && !reports_muted.load()) handler(*this, ToCode(event));
 }
 
 void Tserial_event::report_modem_status(uint32_t mask) {
   ModemStatus status;
   if (!port.modem_status(status)) status = ModemStatus{};
-  if ((mask & kEventRing) && status.ring) report(Ring);
-  if (mask & kEventRlsd) report(status.carrier ? CarrierOn : CarrierOff);
+  if ((mask & kEventRing) && status.ring) report(SerialEvent::Ring);
+  if (mask & kEventRlsd) report(status.carrier ? SerialEvent::CarrierOn : SerialEvent::CarrierOff);
 }
 
 int Tserial_event::next_event() {
@@ -180,7 +180,7 @@ int Tserial_event::next_event() {
 void Tserial_event::worker_loop() {
   read_pending = false;
   status_pending = false;
-  report(Opened);
+  report(SerialEvent::Opened);
   events.signal(WorkerEvents::ReadRequest);
   if (modem_events) events.signal(WorkerEvents::StatusRequest);
 
@@ -193,7 +193,7 @@ void Tserial_event::worker_loop() {
         received.store(transfers.read_count());
         read_pending = false;
         if (received.load() > 0) {
-          report(DataArrived);
+          report(SerialEvent::DataArrived);
         } else {
           // Nothing to hand over, so no receive_done will come to ask for
           // the next read: ask for it here, or reading would stop for good.
@@ -209,7 +209,7 @@ void Tserial_event::worker_loop() {
       case WorkerEvents::WriteDone:
         events.reset(WorkerEvents::WriteDone);
         write_pending.store(false);
-        report(SendDone);
+        report(SerialEvent::SendDone);
         break;
       case WorkerEvents::WriteRequest:
         transfers.start_write(send_buffer, send_length);
@@ -236,7 +236,7 @@ void Tserial_event::worker_loop() {
     std::lock_guard lock(port_mutex);
     port.close();
   }
-  report(Closed);
+  report(SerialEvent::Closed);
   {
     std::lock_guard lock(end_mutex);
     worker_ended = true;

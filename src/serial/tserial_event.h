@@ -67,7 +67,7 @@ class Tserial_event final : public SerialLink {
   void join_ended_worker();
   void worker_loop();
   int next_event();
-  void report(int code);
+  void report(SerialEvent event);
   void report_modem_status(uint32_t mask);
 
   bool modem_events = false;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "transfer/converter_controls.h"
+
 #include "transfer/port_open_check.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include "transfer/memory_write.h"
 
 void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
-  switch (code) {
-    case Opened:
+  switch (static_cast<SerialEvent>(code)) {
+    case SerialEvent::Opened:
       ui_.runOnUi([this] { ctx_.window.appendLog(kConnected); });
       break;
 
-    case Closed:
+    case SerialEvent::Closed:
       // Posted: the UI thread may be waiting for this worker to end.
       ui_.postToUi([this] {
         ctx_.window.appendLog(kDisconnected);
@@ -21,7 +21,7 @@ void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
       });
       break;
 
-    case SendDone: {
+    case SerialEvent::SendDone: {
       std::optional<ConverterType> leave;
       ui_.runOnUi([this, &leave] { leave = SendNextChunk(ctx_); });
       if (leave) {
@@ -33,7 +33,7 @@ void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
       break;
     }
 
-    case DataArrived: {
+    case SerialEvent::DataArrived: {
       const int count = std::min<int32_t>(engine.receive_count(), 255);
       const uint8_t* bytes = engine.receive_data();
       if (count > 0) {

@@ -8,23 +8,23 @@
 
 // The controls of the main window that the logic touches, by their form names.
 enum class Control {
-  Button_Open,
-  Button_Send,
-  Button1,
-  Button2,
-  Button3,
-  Button4,
-  Bt_Load,
-  Bt_Store,
-  CheckBox1,
-  CheckBox2,
-  RadioGroup1,
-  ComboBox1,
-  Edit_Data,
-  Label1,
-  Label4,
-  Label9,
-  Timer1,
+  Button_Open,  // "Open port" / "Close" (also "STOP !" while a dump runs)
+  Button_Send,  // "Send test"
+  Button1,      // "SysEx file save"
+  Button2,      // "Memory dump"
+  Button3,      // "About"
+  Button4,      // "Exit"
+  Bt_Load,      // "SysEx file open"
+  Bt_Store,     // "Write to memory"
+  CheckBox1,    // "virtual  (USB)": the USB converter at 31250 Bd
+  CheckBox2,    // "multi blocks"
+  RadioGroup1,  // handshake of the RS-232 converters: "CTS" (item 0) / "RTS" (item 1)
+  ComboBox1,    // the Port box: the list of ports, or a typed name
+  Edit_Data,    // the test data field beside "Send test"
+  Label1,       // names the converter type and its speed
+  Label4,       // the status line above the log
+  Label9,       // port status: "Closed" / "Open"
+  Timer1,       // the 100 ms tick (multi-block end, settling time)
 };
 
 // The seven controls that a running transfer disables, always switched in

@@ -11,23 +11,23 @@
 #include <chrono>
 #include <thread>
 
-#include "files/settings_file.h"
+#include "commands/settings_mapping.h"
 #include "files/sysex_file_commands.h"
 #include "transfer/dump_capture.h"
 #include "transfer/memory_write.h"
 #include "transfer/serial_event_dispatch.h"
 #include "transfer/test_transmission.h"
 #include "transfer/timer_tick.h"
-#include "ui/closing_link.h"
-#include "ui/exit_sequence.h"
+#include "commands/closing_link.h"
+#include "commands/exit_sequence.h"
 #include "ui/guarded_call.h"
 #include "ui/log_pane.h"
+#include "commands/port_opening.h"
 #include "ui/port_combo_box.h"
-#include "ui/port_opening.h"
 #include "ui/qt_ui_executor.h"
 #include "ui/qt_window_ops.h"
 #include "ui/radio_group.h"
-#include "ui/serial_handler_gate.h"
+#include "commands/serial_handler_gate.h"
 #include "ui/user_dialogs.h"
 
 namespace {
@@ -112,7 +112,7 @@ void TForm1::installSerialHandler() {
 }
 
 void TForm1::FormCreate() {
-  settings_.read(*window_, state_);
+  ReadSettings(settings_, *window_, state_);
   FillPortList(*window_, state_, listPorts_ ? listPorts_() : std::vector<PortChoice>{});
 }
 
@@ -136,7 +136,7 @@ void TForm1::Button3Click() {
 
 void TForm1::Button4Click() {
   ::Button4Click(
-      ctx_, [this] { settings_.write(*window_, state_); },
+      ctx_, [this] { WriteSettings(settings_, *window_); },
       [this] { close(); });
 }
 

@@ -6,8 +6,8 @@
 #include "serial/serial_link.h"
 #include "transfer/transfer_context.h"
 #include "transfer/transfer_state.h"
+#include "commands/port_selection.h"
 #include "ui/port_combo_box.h"
-#include "ui/port_selection.h"
 #include "ui/user_dialogs.h"
 
 class QCheckBox;

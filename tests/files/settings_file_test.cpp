@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "file_test_support.h"
+#include "commands/settings_mapping.h"
 #include "files/settings_file.h"
 #include "support/fake_window.h"
 
@@ -60,7 +61,7 @@ TEST_P(SettingsRead, SetsControlsInOrderAndReadsTheWholeName) {
   WriteBytes(iniPath(), c.in);
   state.PortName = "stale";
 
-  settings.read(window, state);
+  ReadSettings(settings, window, state);
 
   EXPECT_EQ(window.effects, (std::vector<std::string>{
                                 "index RadioGroup1=" + std::to_string(c.radioIndex),
@@ -69,7 +70,7 @@ TEST_P(SettingsRead, SetsControlsInOrderAndReadsTheWholeName) {
   EXPECT_EQ(state.PortName, c.portName);
 
   window.texts[Control::ComboBox1] = state.PortName;
-  ASSERT_TRUE(settings.write(window, state));
+  ASSERT_TRUE(WriteSettings(settings, window));
   EXPECT_EQ(ReadBytes(iniPath()), c.out);
 }
 
@@ -117,7 +118,7 @@ class SettingsWrite : public SettingsFileTest, public testing::WithParamInterfac
 
 TEST_P(SettingsWrite, WritesFlagsNameAndTerminatorOnly) {
   const WriteCase& c = GetParam();
-  settings.read(window, state);  // no file yet: only the start folder is taken
+  ReadSettings(settings, window, state);  // no file yet: only the start folder is taken
   ASSERT_TRUE(window.effects.empty());
   // A longer file from an earlier run is replaced, not overwritten in part.
   WriteBytes(iniPath(), Cat({{0x27}, Text("/dev/serial/by-id/some-long-name"), {0x00}}));
@@ -126,10 +127,10 @@ TEST_P(SettingsWrite, WritesFlagsNameAndTerminatorOnly) {
   window.checked[Control::CheckBox2] = c.multiBlocks;
   window.texts[Control::ComboBox1] = c.comboText;
 
-  EXPECT_TRUE(settings.write(window, state));
+  EXPECT_TRUE(WriteSettings(settings, window));
 
   EXPECT_EQ(ReadBytes(iniPath()), c.out);
-  EXPECT_EQ(state.PortName, c.comboText);
+  EXPECT_EQ(state.PortName, "") << "storing the settings leaves the transfer state alone";
   EXPECT_EQ(window.effects, std::vector<std::string>{"process"});
   EXPECT_EQ(dir.names(), std::vector<std::string>{"TELVANO.ini"});
 }
@@ -148,9 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsFileTest, MissingOrEmptyFileKeepsTheDesignedState) {
   state.PortName = "";
-  settings.read(window, state);
+  ReadSettings(settings, window, state);
   WriteBytes(iniPath(), {});
-  settings.read(window, state);
+  ReadSettings(settings, window, state);
 
   EXPECT_TRUE(window.effects.empty());
   EXPECT_EQ(state.PortName, "");
@@ -158,14 +159,14 @@ TEST_F(SettingsFileTest, MissingOrEmptyFileKeepsTheDesignedState) {
 
 TEST_F(SettingsFileTest, ExitWritesWhereStartUpRead) {
   WriteBytes(iniPath(), {0x21, 'C', 'O', 'M', '4', 0x00});
-  settings.read(window, state);
+  ReadSettings(settings, window, state);
   const std::string startFolder = std::filesystem::current_path().string();
   EXPECT_EQ(settings.startDirectory(), startFolder);
 
   TempDir elsewhere;
   std::filesystem::current_path(elsewhere.path());
   window.texts[Control::ComboBox1] = "COM5";
-  ASSERT_TRUE(settings.write(window, state));
+  ASSERT_TRUE(WriteSettings(settings, window));
 
   EXPECT_EQ(ReadBytes(iniPath()), (Bytes{0x21, 'C', 'O', 'M', '5', 0x00}));
   EXPECT_TRUE(elsewhere.names().empty());
@@ -181,10 +182,10 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFile) {
     // Enter the new file system, which now hides the test's folder.
     std::filesystem::current_path(dir.path());
     WriteBytes(iniPath(), old);
-    settings.read(window, state);
+    ReadSettings(settings, window, state);
     window.texts[Control::ComboBox1] = std::string(64 * 1024, 'x');
     const std::size_t before = window.effects.size();
-    lines.push_back(settings.write(window, state) ? "written" : "not written");
+    lines.push_back(WriteSettings(settings, window) ? "written" : "not written");
     lines.push_back(ReadBytes(iniPath()) == old ? "old file intact" : "old file changed");
     lines.push_back(std::to_string(dir.names().size()) + " file(s)");
     lines.push_back(std::to_string(window.effects.size() - before) + " effect(s)");
@@ -197,11 +198,11 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFile) {
 }
 
 TEST_F(SettingsFileTest, FolderInTheWayIsNotWrittenAndNotReported) {
-  settings.read(window, state);
+  ReadSettings(settings, window, state);
   std::filesystem::create_directory(iniPath());
   window.texts[Control::ComboBox1] = "COM2";
 
-  EXPECT_FALSE(settings.write(window, state));
+  EXPECT_FALSE(WriteSettings(settings, window));
   EXPECT_TRUE(window.effects.empty());
   EXPECT_EQ(dir.names(), std::vector<std::string>{"TELVANO.ini"});
 }

@@ -6,7 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "serial/converter.h"
+#include "commands/closing_link.h"
+#include "commands/port_opening.h"
 #include "serial/tserial_event.h"
 #include "support/fake_window.h"
 #include "support/pty_pair.h"
@@ -14,6 +15,7 @@
 #include "transfer/dump_capture.h"
 #include "transfer/memory_write.h"
 #include "transfer/serial_event_dispatch.h"
+#include "transfer/timer_tick.h"
 #include "transfer/transfer_context.h"
 
 namespace {
@@ -21,38 +23,39 @@ namespace {
 using namespace std::chrono_literals;
 
 // The transfer logic on the real engine over a pseudo-terminal, with this
-// test's thread as the UI thread.
+// test's thread as the UI thread. The port is opened and closed by the
+// window's own command, through the closing link the window puts in front of
+// the engine.
 struct EngineRig {
   PtyPair pty;
   std::unique_ptr<TransferState> state = std::make_unique<TransferState>();
   FakeWindow window;
   Tserial_event engine;
   QueueUiExecutor ui;
-  TransferContext ctx{*state, window, engine,
+  ClosingLink link{engine, ui};
+  TransferContext ctx{*state, window, link,
                       [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }};
   SerialEventDispatch dispatch{ctx, ui};
 
   EngineRig() {
     window.onProcessPendingWork = [this] { ui.runPending(); };
-    engine.set_handler([this](SerialLink& link, int code) { dispatch.OnSerialEvent(link, code); });
+    engine.set_handler([this](SerialLink& engine, int code) { dispatch.OnSerialEvent(engine, code); });
   }
   ~EngineRig() {
     if (state->PortOpen) close();
   }
 
+  // "Open port", then the timer ticks of the settling time.
   void open(bool virtualCom) {
     window.checked[Control::CheckBox1] = virtualCom;
-    const ConverterType type = SelectedConverterType(window);
-    engine.set_receive_size(8);
-    ASSERT_EQ(engine.open_port(pty.slavePath().c_str(), OpeningSpeed(type), 0, 8, false), 0u);
-    ApplyReceiveLine(engine, type, window);
-    state->PortOpen = true;
-    state->LinkClosed = false;
-    state->Settling = false;
+    state->PortName = pty.slavePath();
+    Button_OpenClick(ctx);
+    ASSERT_TRUE(state->PortOpen) << testing::PrintToString(window.log);
+    while (state->Settling) Timer1Timer(ctx);
   }
+  // "Close", then the engine's Closed report.
   void close() {
-    engine.close_port();
-    state->PortOpen = false;
+    Button_OpenClick(ctx);
     for (int i = 0; i < 300 && !state->LinkClosed; ++i) ui.runPendingFor(10ms);
   }
 };
@@ -118,11 +121,8 @@ TEST(MemoryWriteOverPty, ClosingWhileTheWorkerWaitsForTheUiLetsItEndAtOnce) {
   rig.pty.write(std::vector<uint8_t>(40, 0x42));
   std::this_thread::sleep_for(200ms);
 
-  // The close as the window makes it: drop the ending connection's reports,
-  // then stop the engine.
-  rig.ui.setDropping(true);
-  rig.engine.close_port();
-  rig.state->PortOpen = false;
+  Button_OpenClick(rig.ctx);  // "Close"
+  EXPECT_FALSE(rig.state->PortOpen);
   // The worker has ended within close_port, so its Closed is already queued.
   rig.ui.runPending();
   EXPECT_TRUE(rig.state->LinkClosed);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_serial_device.h"
-#include "serial/converter.h"
+#include "transfer/converter_controls.h"
 #include "serial/tserial_event.h"
 #include "support/fake_window.h"
 
@@ -80,7 +80,7 @@ TEST_P(ConverterLineTest, SettingsAndPausesOfEachOperation) {
   FakeWindow window;
   Tserial_event engine(device);
 
-  ASSERT_EQ(engine.open_port("ttyUSB0", OpeningSpeed(c.type), 0, 8, false), 0u);
+  ASSERT_EQ(engine.open_port("ttyUSB0", OpeningSpeed(c.type), 0, 8, false), SerialLink::kOpenOk);
   EXPECT_EQ(timeline.take(), c.opening);
   ApplyReceiveLine(engine, c.type, window);
   EXPECT_EQ(timeline.take(), c.receiveLine);
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ApplyReceiveLine, VirtualComNamesTheOpenPortInLabel1) {
   FakeSerialDevice device;
   Tserial_event engine(device);
-  ASSERT_EQ(engine.open_port("ttyACM0", kMidiSpeed, 0, 8, false), 0u);
+  ASSERT_EQ(engine.open_port("ttyACM0", kMidiSpeed, 0, 8, false), SerialLink::kOpenOk);
   for (ConverterType type : {ConverterType::CtsHandshake, ConverterType::RtsHandshake}) {
     FakeWindow window;
     ApplyReceiveLine(engine, type, window);

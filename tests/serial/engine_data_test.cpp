@@ -15,6 +15,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using enum SerialEvent;
+
 std::vector<uint8_t> Bytes(std::size_t count, uint8_t first = 0) {
   std::vector<uint8_t> out(count);
   std::iota(out.begin(), out.end(), first);
@@ -33,7 +35,7 @@ class EngineOverPty : public ::testing::Test {
   void TearDown() override { engine.close_port(); }
 
   void Open() {
-    ASSERT_EQ(engine.open_port(pty.path().c_str(), 38400, 0, 8, false), 0u);
+    ASSERT_EQ(engine.open_port(pty.path().c_str(), 38400, 0, 8, false), SerialLink::kOpenOk);
     ASSERT_TRUE(recorder.wait_for(Opened));
   }
   // Long enough for a report that should not come to have come: several read
@@ -142,7 +144,7 @@ TEST_F(EngineOverPty, StopIsServedBeforeDataThatIsAlreadyWaiting) {
   // While the handler holds the worker, a full chunk reaches the outstanding
   // read and a stop is asked for. The stop comes first: the chunk is never
   // reported.
-  recorder.then = [&](SerialLink& link, int code) {
+  recorder.then = [&](SerialLink& link, SerialEvent code) {
     if (code != SendDone) return;
     pty.write(Bytes(8));
     std::this_thread::sleep_for(50ms);
@@ -152,7 +154,7 @@ TEST_F(EngineOverPty, StopIsServedBeforeDataThatIsAlreadyWaiting) {
   const uint8_t one = 0x90;
   engine.send_block(&one, 1);
   ASSERT_TRUE(recorder.wait_for(Closed));
-  EXPECT_EQ(recorder.codes(), (std::vector<int>{Opened, SendDone, Closed}));
+  EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened, SendDone, Closed}));
 }
 
 TEST_F(EngineOverPty, BlocksOfUpTo255BytesAreSentAndLargerOnesDropped) {
@@ -185,7 +187,7 @@ TEST_F(EngineOverPty, BlocksOfUpTo255BytesAreSentAndLargerOnesDropped) {
 TEST_F(EngineOverPty, BlockOfferedWhileOneIsPendingIsDropped) {
   // Both are offered while the worker is still busy with Opened, so the first
   // cannot have been written yet.
-  recorder.then = [](SerialLink& link, int code) {
+  recorder.then = [](SerialLink& link, SerialEvent code) {
     if (code != Opened) return;
     const uint8_t first[] = {1, 2, 3};
     const uint8_t second[] = {4, 5, 6};
@@ -206,14 +208,14 @@ TEST_F(EngineOverPty, HangUpWhileNoReadIsOutstandingEndsTheConnection) {
   ASSERT_TRUE(recorder.wait_for(DataArrived));
   pty.close_master();
   ASSERT_TRUE(recorder.wait_for(Closed));
-  EXPECT_EQ(recorder.codes(), (std::vector<int>{Opened, DataArrived, Closed}));
+  EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened, DataArrived, Closed}));
 }
 
 TEST_F(EngineOverPty, HangUpEndsTheConnectionAndTheNextOneIsUndisturbed) {
   Open();
   pty.close_master();
   ASSERT_TRUE(recorder.wait_for(Closed));
-  EXPECT_EQ(recorder.codes(), (std::vector<int>{Opened, Closed}));
+  EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened, Closed}));
   EXPECT_FALSE(engine.set_line(38400, false, false));
 
   // The worker has ended by itself; this stop request comes too late for it
@@ -224,7 +226,7 @@ TEST_F(EngineOverPty, HangUpEndsTheConnectionAndTheNextOneIsUndisturbed) {
 
   PtyPair next;
   ASSERT_TRUE(next.ok());
-  ASSERT_EQ(engine.open_port(next.path().c_str(), 38400, 0, 8, false), 0u);
+  ASSERT_EQ(engine.open_port(next.path().c_str(), 38400, 0, 8, false), SerialLink::kOpenOk);
   ASSERT_TRUE(recorder.wait_for(Opened, 2));
   ASSERT_TRUE(next.write(Bytes(3)));
   ASSERT_TRUE(recorder.wait_for(DataArrived));
@@ -236,7 +238,7 @@ TEST_F(EngineOverPty, HangUpEndsTheConnectionAndTheNextOneIsUndisturbed) {
 TEST_F(EngineOverPty, CloseReportsClosedAfterThePortIsLetGo) {
   // Inside Closed the port must already be free for someone else.
   bool freeAtClosed = false;
-  recorder.then = [&](SerialLink&, int code) {
+  recorder.then = [&](SerialLink&, SerialEvent code) {
     if (code != Closed) return;
     Tserial_event other;
     freeAtClosed = other.open_port(pty.path().c_str(), 38400, 0, 8, false) == 0;
@@ -246,7 +248,7 @@ TEST_F(EngineOverPty, CloseReportsClosedAfterThePortIsLetGo) {
   engine.close_port();
   ASSERT_TRUE(recorder.wait_for(Closed));
   EXPECT_TRUE(freeAtClosed);
-  EXPECT_EQ(recorder.codes(), (std::vector<int>{Opened, Closed}));
+  EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened, Closed}));
 }
 
 }  // namespace

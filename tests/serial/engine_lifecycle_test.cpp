@@ -15,6 +15,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using enum SerialEvent;
+
 // Holds a handler on the worker thread until the test lets it go.
 class Gate {
  public:
@@ -47,7 +49,7 @@ class EngineOnFakeDevice : public ::testing::Test {
   void TearDown() override { engine.close_port(); }
 
   void Open(bool modemEvents = false) {
-    ASSERT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, modemEvents), 0u);
+    ASSERT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, modemEvents), SerialLink::kOpenOk);
     ASSERT_TRUE(recorder.wait_for(Opened));
   }
   static void Quiet() { std::this_thread::sleep_for(300ms); }
@@ -98,20 +100,20 @@ TEST_F(EngineOnFakeDevice, TransferCutOffByTheCloseDoesNotReachTheNextConnection
   ASSERT_TRUE(recorder.wait_for(Closed));
 
   device.set_output_queue(0);
-  ASSERT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, false), 0u);
+  ASSERT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, false), SerialLink::kOpenOk);
   // Offered at once, before the new worker has even started: the old write
   // must not make the engine refuse it.
   const uint8_t next = 0x7F;
   engine.send_block(&next, 1);
   ASSERT_TRUE(recorder.wait_for(SendDone));
   Quiet();
-  EXPECT_EQ(recorder.codes(), (std::vector<int>{Opened, Closed, Opened, SendDone}));
+  EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened, Closed, Opened, SendDone}));
   EXPECT_EQ(device.written(), (std::vector<uint8_t>{1, 2, 3, 0x7F}));
 }
 
 TEST_F(EngineOnFakeDevice, HandlerSendsTheNextBlockFromSendDone) {
   int blocksLeft = 3;
-  recorder.then = [&](SerialLink& link, int code) {
+  recorder.then = [&](SerialLink& link, SerialEvent code) {
     if ((code == Opened || code == SendDone) && blocksLeft > 0) {
       const uint8_t b = static_cast<uint8_t>(blocksLeft--);
       link.send_block(&b, 1);
@@ -124,15 +126,15 @@ TEST_F(EngineOnFakeDevice, HandlerSendsTheNextBlockFromSendDone) {
 
 TEST_F(EngineOnFakeDevice, OpeningAgainEndsTheRunningConnectionFirst) {
   Open();
-  ASSERT_EQ(engine.open_port("ttyUSB1", 38400, 0, 8, false), 0u);
+  ASSERT_EQ(engine.open_port("ttyUSB1", 38400, 0, 8, false), SerialLink::kOpenOk);
   ASSERT_TRUE(recorder.wait_for(Opened, 2));
-  EXPECT_EQ(recorder.codes(), (std::vector<int>{Opened, Closed, Opened}));
+  EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened, Closed, Opened}));
   EXPECT_TRUE(device.open_now());
 }
 
 TEST_F(EngineOnFakeDevice, NoSecondWorkerWhileTheFirstIsStuckInItsHandler) {
   Gate gate;
-  recorder.then = [&](SerialLink&, int code) {
+  recorder.then = [&](SerialLink&, SerialEvent code) {
     if (code == SendDone) gate.hold();
   };
   Open();
@@ -141,15 +143,15 @@ TEST_F(EngineOnFakeDevice, NoSecondWorkerWhileTheFirstIsStuckInItsHandler) {
   ASSERT_TRUE(gate.wait_entered());
 
   engine.close_port();  // gives up after its wait; the worker is still inside
-  EXPECT_NE(engine.open_port("ttyUSB0", 38400, 0, 8, false), 0u);
+  EXPECT_NE(engine.open_port("ttyUSB0", 38400, 0, 8, false), SerialLink::kOpenOk);
   EXPECT_EQ(device.opened_paths().size(), 1u);
   EXPECT_EQ(recorder.count(Opened), 1);
 
   gate.open();
   ASSERT_TRUE(recorder.wait_for(Closed));
-  ASSERT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, false), 0u);
+  ASSERT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, false), SerialLink::kOpenOk);
   ASSERT_TRUE(recorder.wait_for(Opened, 2));
-  EXPECT_EQ(recorder.codes(), (std::vector<int>{Opened, SendDone, Closed, Opened}));
+  EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened, SendDone, Closed, Opened}));
 }
 
 TEST_F(EngineOnFakeDevice, ModemStatusChangesAreReported) {
@@ -167,7 +169,7 @@ TEST_F(EngineOnFakeDevice, ModemStatusChangesAreReported) {
   ASSERT_TRUE(recorder.wait_for(CarrierOn, 2));
   device.set_modem_status({false, true});  // ring going off is no event
   Quiet();
-  EXPECT_EQ(recorder.codes(), (std::vector<int>{Opened, CarrierOn, CarrierOff, Ring, CarrierOn}));
+  EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened, CarrierOn, CarrierOff, Ring, CarrierOn}));
 }
 
 TEST_F(EngineOnFakeDevice, NoModemStatusWithModemEventsOff) {
@@ -175,7 +177,7 @@ TEST_F(EngineOnFakeDevice, NoModemStatusWithModemEventsOff) {
   device.set_modem_status({true, true});
   Quiet();
   EXPECT_EQ(device.status_queries(), 0);
-  EXPECT_EQ(recorder.codes(), (std::vector<int>{Opened}));
+  EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened}));
 }
 
 TEST(EngineEnd, DestructorStopsAWorkerThatWasLeftRunning) {
@@ -184,27 +186,27 @@ TEST(EngineEnd, DestructorStopsAWorkerThatWasLeftRunning) {
   {
     Tserial_event engine(device);
     engine.set_handler(recorder.handler());
-    ASSERT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, false), 0u);
+    ASSERT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, false), SerialLink::kOpenOk);
     ASSERT_TRUE(recorder.wait_for(Opened));
   }
   // The port is let go, and the handler, whose owner is likely gone by now,
   // hears nothing more.
   EXPECT_FALSE(device.open_now());
-  EXPECT_EQ(recorder.codes(), (std::vector<int>{Opened}));
+  EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened}));
 }
 
 TEST(EngineEnd, DestructorWaitsForAWorkerThatIsEnding) {
   FakeSerialDevice device;
   ReportRecorder recorder;
   Gate gate;
-  recorder.then = [&](SerialLink&, int code) {
+  recorder.then = [&](SerialLink&, SerialEvent code) {
     if (code == SendDone) gate.hold();
   };
   std::thread opener;
   {
     Tserial_event engine(device);
     engine.set_handler(recorder.handler());
-    ASSERT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, false), 0u);
+    ASSERT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, false), SerialLink::kOpenOk);
     const uint8_t b = 1;
     engine.send_block(&b, 1);
     ASSERT_TRUE(gate.wait_entered());
@@ -215,7 +217,7 @@ TEST(EngineEnd, DestructorWaitsForAWorkerThatIsEnding) {
     });
   }
   opener.join();
-  EXPECT_EQ(recorder.codes(), (std::vector<int>{Opened, SendDone, Closed}));
+  EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened, SendDone, Closed}));
 }
 
 }  // namespace

@@ -20,6 +20,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using enum SerialEvent;
+
+// The named results of open_port.
+constexpr uint32_t kOk = SerialLink::kOpenOk;
+constexpr uint32_t kMask = SerialLink::kMaskRefused;
+constexpr uint32_t kTimeouts = SerialLink::kTimeoutsRefused;
+constexpr uint32_t kSettings = SerialLink::kSettingsRefused;
+constexpr uint32_t kCannot = SerialLink::kCannotOpen;
+constexpr uint32_t kNoName = SerialLink::kNoPortName;
+constexpr uint32_t kNoEvent = SerialLink::kEventMissing;
+
 // --- over a pseudo-terminal: the real device code ---
 
 TEST(OpenPort, RefusesWhatIsNoFreeSerialDevice) {
@@ -36,12 +47,12 @@ TEST(OpenPort, RefusesWhatIsNoFreeSerialDevice) {
     uint32_t result;
   };
   const Case cases[] = {
-      {"no name", nullptr, 16},
-      {"empty name", "", 8},
-      {"no such absolute path", "/dev/ttyNOSUCH97", 8},
-      {"no such bare name", "ttyNOSUCH97", 8},
-      {"regular file", file.c_str(), 8},
-      {"device that is no terminal", "/dev/null", 8},
+      {"no name", nullptr, kNoName},
+      {"empty name", "", kCannot},
+      {"no such absolute path", "/dev/ttyNOSUCH97", kCannot},
+      {"no such bare name", "ttyNOSUCH97", kCannot},
+      {"regular file", file.c_str(), kCannot},
+      {"device that is no terminal", "/dev/null", kCannot},
   };
   ReportRecorder recorder;
   Tserial_event engine;
@@ -72,9 +83,9 @@ TEST(OpenPort, PortHeldByAnotherProgramGives8UntilItIsLetGo) {
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
 
   Tserial_event engine;
-  EXPECT_EQ(engine.open_port(pty.path().c_str(), 38400, 0, 8, false), 8u);
+  EXPECT_EQ(engine.open_port(pty.path().c_str(), 38400, 0, 8, false), kCannot);
   ::close(other);
-  EXPECT_EQ(engine.open_port(pty.path().c_str(), 38400, 0, 8, false), 0u);
+  EXPECT_EQ(engine.open_port(pty.path().c_str(), 38400, 0, 8, false), kOk);
   engine.close_port();
 }
 
@@ -82,8 +93,8 @@ TEST(OpenPort, EngineHoldsItsPortAgainstOthers) {
   PtyPair pty;
   ASSERT_TRUE(pty.ok());
   Tserial_event first, second;
-  ASSERT_EQ(first.open_port(pty.path().c_str(), 38400, 0, 8, false), 0u);
-  EXPECT_EQ(second.open_port(pty.path().c_str(), 38400, 0, 8, false), 8u);
+  ASSERT_EQ(first.open_port(pty.path().c_str(), 38400, 0, 8, false), kOk);
+  EXPECT_EQ(second.open_port(pty.path().c_str(), 38400, 0, 8, false), kCannot);
   first.close_port();
 }
 
@@ -95,7 +106,7 @@ TEST(OpenPort, BareNameIsLookedUpUnderDev) {
   ReportRecorder recorder;
   Tserial_event engine;
   engine.set_handler(recorder.handler());
-  ASSERT_EQ(engine.open_port(bare.c_str(), 38400, 0, 8, false), 0u);
+  ASSERT_EQ(engine.open_port(bare.c_str(), 38400, 0, 8, false), kOk);
   ASSERT_TRUE(recorder.wait_for(Opened));
   ASSERT_TRUE(pty.write({0x42}));
   ASSERT_TRUE(recorder.wait_for(DataArrived));
@@ -106,7 +117,7 @@ TEST(OpenPort, LeavesTheLineRawAt8N1WithByteReads) {
   PtyPair pty;
   ASSERT_TRUE(pty.ok());
   Tserial_event engine;
-  ASSERT_EQ(engine.open_port(pty.path().c_str(), 38400, 0, 8, false), 0u);
+  ASSERT_EQ(engine.open_port(pty.path().c_str(), 38400, 0, 8, false), kOk);
   const termios t = pty.settings();
   engine.close_port();
 
@@ -132,8 +143,9 @@ TEST(OpenPort, FormatThePortDoesNotKeepGives4AndLetsThePortGo) {
     uint32_t result;
   };
   const Case cases[] = {
-      {38400, 1, 8, 4}, {38400, 2, 8, 4}, {38400, 0, 7, 4}, {38400, 0, 9, 4},
-      {0, 0, 8, 4},     {38400, 3, 8, 0},  // an unknown parity mode is none
+      {38400, 1, 8, kSettings}, {38400, 2, 8, kSettings}, {38400, 0, 7, kSettings},
+      {38400, 0, 9, kSettings}, {0, 0, 8, kSettings},
+      {38400, 3, 8, kOk},  // an unknown parity mode is none
   };
   PtyPair pty;
   ASSERT_TRUE(pty.ok());
@@ -156,7 +168,7 @@ TEST(OpenPort, MidiSpeedAndBackThroughSetLine) {
   PtyPair pty;
   ASSERT_TRUE(pty.ok());
   Tserial_event engine;
-  ASSERT_EQ(engine.open_port(pty.path().c_str(), 31250, 0, 8, false), 0u);
+  ASSERT_EQ(engine.open_port(pty.path().c_str(), 31250, 0, 8, false), kOk);
   int32_t speed = 0;
   ASSERT_TRUE(ReadOutputSpeed(pty.master(), speed));
   EXPECT_EQ(speed, 31250);
@@ -186,9 +198,10 @@ TEST(OpenPortSteps, LastRefusalDecidesTheResult) {
     uint32_t result;
   };
   const Case cases[] = {
-      {false, false, false, 0}, {true, false, false, 1}, {false, true, false, 2},
-      {false, false, true, 4},  {true, true, false, 2},  {true, false, true, 4},
-      {false, true, true, 4},   {true, true, true, 4},
+      {false, false, false, kOk},     {true, false, false, kMask},
+      {false, true, false, kTimeouts}, {false, false, true, kSettings},
+      {true, true, false, kTimeouts},  {true, false, true, kSettings},
+      {false, true, true, kSettings},  {true, true, true, kSettings},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mask << c.byteReads << c.settings);
@@ -203,7 +216,7 @@ TEST(OpenPortSteps, LastRefusalDecidesTheResult) {
     if (c.result == 0) {
       EXPECT_TRUE(recorder.wait_for(Opened));
       engine.close_port();
-      EXPECT_EQ(recorder.codes(), (std::vector<int>{Opened, Closed}));
+      EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened, Closed}));
     } else {
       // Let go again at once, and no worker started.
       EXPECT_FALSE(device.open_now());
@@ -217,7 +230,7 @@ TEST(OpenPortSteps, LastRefusalDecidesTheResult) {
 TEST(OpenPortSteps, OpenedAsToldWithRtsAndDtrOnAndNoCtsFlow) {
   FakeSerialDevice device;
   Tserial_event engine(device);
-  ASSERT_EQ(engine.open_port("ttyUSB0", 31250, 2, 7, false), 0u);
+  ASSERT_EQ(engine.open_port("ttyUSB0", 31250, 2, 7, false), kOk);
   engine.close_port();
   ASSERT_EQ(device.applied().size(), 1u);
   const LineSettings s = device.applied().front();
@@ -234,10 +247,10 @@ TEST(OpenPortSteps, MissingEventsGive32WhateverElseHappened) {
   ReportRecorder recorder;
   Tserial_event engine(device, [] { return -1; });
   engine.set_handler(recorder.handler());
-  EXPECT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, false), 32u);
-  EXPECT_EQ(engine.open_port(nullptr, 38400, 0, 8, false), 32u);
+  EXPECT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, false), kNoEvent);
+  EXPECT_EQ(engine.open_port(nullptr, 38400, 0, 8, false), kNoEvent);
   device.set_present(false);
-  EXPECT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, false), 32u);
+  EXPECT_EQ(engine.open_port("ttyUSB0", 38400, 0, 8, false), kNoEvent);
   EXPECT_FALSE(device.open_now());
   std::this_thread::sleep_for(30ms);
   EXPECT_TRUE(recorder.codes().empty());
@@ -253,13 +266,13 @@ TEST(OpenPortSteps, DevicePathFromTheNameNeverCut) {
     std::string path;  // empty: the device is not asked to open anything
   };
   const Case cases[] = {
-      {"ttyUSB0", 0, "/dev/ttyUSB0"},
-      {"pts/3", 0, "/dev/pts/3"},
-      {"/dev/serial/by-id/usb-FTDI_MIDI-if00", 0, "/dev/serial/by-id/usb-FTDI_MIDI-if00"},
-      {longest, 0, "/dev/" + longest},
-      {longestPath, 0, longestPath},
-      {tooLong, 8, ""},
-      {"/" + tooLong.substr(1) + "y", 8, ""},
+      {"ttyUSB0", kOk, "/dev/ttyUSB0"},
+      {"pts/3", kOk, "/dev/pts/3"},
+      {"/dev/serial/by-id/usb-FTDI_MIDI-if00", kOk, "/dev/serial/by-id/usb-FTDI_MIDI-if00"},
+      {longest, kOk, "/dev/" + longest},
+      {longestPath, kOk, longestPath},
+      {tooLong, kCannot, ""},
+      {"/" + tooLong.substr(1) + "y", kCannot, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.substr(0, 40));

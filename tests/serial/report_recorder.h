@@ -16,7 +16,7 @@ class ReportRecorder {
  public:
   using Clock = std::chrono::steady_clock;
   struct Report {
-    int code;
+    SerialEvent code;
     std::vector<uint8_t> bytes;
     Clock::time_point at;
   };
@@ -24,7 +24,7 @@ class ReportRecorder {
   // Call receive_done after each chunk, as the tool's handler does.
   bool auto_receive_done = true;
   // Runs inside the handler, before the report is recorded.
-  std::function<void(SerialLink&, int)> then;
+  std::function<void(SerialLink&, SerialEvent)> then;
 
   SerialEventHandler handler() {
     return [this](SerialLink& link, int code) { record(link, code); };
@@ -34,12 +34,12 @@ class ReportRecorder {
     std::lock_guard lock(mutex_);
     return reports_;
   }
-  std::vector<int> codes() const {
-    std::vector<int> out;
+  std::vector<SerialEvent> codes() const {
+    std::vector<SerialEvent> out;
     for (const auto& r : reports()) out.push_back(r.code);
     return out;
   }
-  int count(int code) const {
+  int count(SerialEvent code) const {
     int n = 0;
     for (const auto& r : reports()) n += r.code == code;
     return n;
@@ -52,7 +52,7 @@ class ReportRecorder {
   }
 
   // Waits until `code` has been reported at least `times` times.
-  bool wait_for(int code, int times = 1, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  bool wait_for(SerialEvent code, int times = 1, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, limit, [&] {
       int n = 0;
@@ -70,9 +70,10 @@ class ReportRecorder {
   }
 
  private:
-  void record(SerialLink& link, int code) {
+  void record(SerialLink& link, int raw) {
+    const auto code = static_cast<SerialEvent>(raw);
     Report r{code, {}, Clock::now()};
-    if (code == DataArrived) {
+    if (code == SerialEvent::DataArrived) {
       r.bytes.assign(link.receive_data(), link.receive_data() + link.receive_count());
     }
     // Before the report is seen, so a test that waited for it also sees what
@@ -83,7 +84,7 @@ class ReportRecorder {
       reports_.push_back(std::move(r));
     }
     changed_.notify_all();
-    if (code == DataArrived && auto_receive_done) link.receive_done();
+    if (code == SerialEvent::DataArrived && auto_receive_done) link.receive_done();
   }
 
   mutable std::mutex mutex_;

@@ -29,15 +29,16 @@ class CountingExecutor : public UiExecutor {
 struct DispatchFixture : TransferFixture {
   CountingExecutor ui;
   SerialEventDispatch dispatch{ctx, ui};
+  void report(SerialEvent event) { dispatch.OnSerialEvent(link, ToCode(event)); }
   void report(int code) { dispatch.OnSerialEvent(link, code); }
 };
 
 TEST(Dispatch, OpenedAndClosedLogAndClosedSetsLinkClosed) {
   DispatchFixture f;
   f.state.LinkClosed = false;
-  f.report(Opened);
+  f.report(SerialEvent::Opened);
   EXPECT_FALSE(f.state.LinkClosed);
-  f.report(Closed);
+  f.report(SerialEvent::Closed);
   EXPECT_TRUE(f.state.LinkClosed);
   EXPECT_EQ(f.window.effects,
             (std::vector<std::string>{"log:  Connected !", "log:  Disconnected !"}));
@@ -55,8 +56,8 @@ TEST(Dispatch, WhileDroppingDataIsReleasedAndWritesStayStill) {
   f.state.TransferDone = true;
   f.window.indexes[Control::RadioGroup1] = 1;
   f.ui.setDropping(true);
-  f.report(DataArrived);
-  f.report(SendDone);
+  f.report(SerialEvent::DataArrived);
+  f.report(SerialEvent::SendDone);
   EXPECT_EQ(f.link.receiveDoneCalls, 1);
   EXPECT_TRUE(f.window.effects.empty());
   EXPECT_TRUE(f.link.lines.empty());
@@ -66,7 +67,7 @@ TEST(Dispatch, WhileDroppingDataIsReleasedAndWritesStayStill) {
 TEST(Dispatch, ModemReportsAndUnknownCodesChangeNothing) {
   DispatchFixture f;
   f.openPort();
-  for (int code : {int(Ring), int(CarrierOn), int(CarrierOff), 7, -1, 1000}) f.report(code);
+  for (int code : {ToCode(SerialEvent::Ring), ToCode(SerialEvent::CarrierOn), ToCode(SerialEvent::CarrierOff), 7, -1, 1000}) f.report(code);
   EXPECT_TRUE(f.window.effects.empty());
   EXPECT_EQ(f.link.receiveDoneCalls, 0);
   EXPECT_TRUE(f.link.blocks.empty());
@@ -76,12 +77,12 @@ TEST(Dispatch, DataArrivedGoesToTheMonitorAndAlwaysCallsReceiveDone) {
   DispatchFixture f;
   f.openPort();
   f.link.received = {0x90, 0x3C, 0x7F};
-  f.report(DataArrived);
+  f.report(SerialEvent::DataArrived);
   EXPECT_EQ(f.window.log, (std::vector<std::string>{" > 90  3C  7F "}));
   EXPECT_EQ(f.link.receiveDoneCalls, 1);
 
   f.state.Settling = true;  // thrown away, but the next read is still asked for
-  f.report(DataArrived);
+  f.report(SerialEvent::DataArrived);
   EXPECT_EQ(f.window.log.size(), 1u);
   EXPECT_EQ(f.link.receiveDoneCalls, 2);
 }
@@ -94,7 +95,7 @@ TEST(Dispatch, CountOf256IsCutTo255) {
   f.link.received[0] = 0xF0;
   f.state.Settling = false;
   f.setMultiBlock(true);
-  f.report(DataArrived);
+  f.report(SerialEvent::DataArrived);
   EXPECT_EQ(f.state.DataLength, 255);
   EXPECT_EQ(f.link.receiveDoneCalls, 1);
 }

@@ -30,7 +30,7 @@ struct WriteFixture : TransferFixture {
   // Plays the engine: the block in flight has been written.
   void sendDone() {
     link.completeSend();
-    dispatch.OnSerialEvent(link, SendDone);
+    dispatch.OnSerialEvent(link, ToCode(SerialEvent::SendDone));
   }
   // Runs the whole write: every chunk's SendDone, then one more.
   void runWrite() {

@@ -23,7 +23,7 @@ struct TestFixture : TransferFixture {
       link.nowMs += ms;
       if (link.writePending) {
         link.completeSend();
-        dispatch.OnSerialEvent(link, SendDone);
+        dispatch.OnSerialEvent(link, ToCode(SerialEvent::SendDone));
       }
     };
   }
@@ -126,7 +126,7 @@ TEST(TestTransmission, WriteGivenDuringTheChordStartsAfterItAndLosesNothing) {
   // Let the rest of the write run.
   for (int guard = 0; guard < 100 && (f.state.WriteRunning || f.link.writePending); ++guard) {
     f.link.completeSend();
-    f.dispatch.OnSerialEvent(f.link, SendDone);
+    f.dispatch.OnSerialEvent(f.link, ToCode(SerialEvent::SendDone));
   }
 
   EXPECT_EQ(f.link.droppedBlocks, 0);

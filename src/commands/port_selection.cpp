@@ -1,8 +1,8 @@
-#include "ui/port_selection.h"
+#include "commands/port_selection.h"
 
 #include <algorithm>
 
-#include "serial/converter.h"
+#include "transfer/converter_controls.h"
 
 std::string PortNotExistsLine(const std::string& portName) {
   return " Port  " + portName + "  not exists";

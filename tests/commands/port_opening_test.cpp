@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "files/port_name.h"
-#include "serial/converter.h"
+#include "transfer/converter_controls.h"
 #include "support/transfer_fixture.h"
 #include "transfer/reset_transfer.h"
-#include "ui/port_opening.h"
+#include "commands/port_opening.h"
 
 namespace {
 

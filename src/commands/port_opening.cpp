@@ -1,7 +1,7 @@
-#include "ui/port_opening.h"
+#include "commands/port_opening.h"
 
 #include "files/port_name.h"
-#include "serial/converter.h"
+#include "transfer/converter_controls.h"
 #include "transfer/reset_transfer.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "ui/exit_sequence.h"
+#include "commands/exit_sequence.h"
 
-#include "ui/port_opening.h"
+#include "commands/port_opening.h"
 
 void Button4Click(TransferContext& ctx, const std::function<void()>& writeSettings,
                   const std::function<void()>& closeWindow) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/transfer_fixture.h"
-#include "ui/exit_sequence.h"
+#include "commands/exit_sequence.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // window without a display.
 #include <gtest/gtest.h>
 
-#include "serial/converter.h"
+#include "transfer/converter_controls.h"
 #include "support/fake_window.h"
 #include "transfer/transfer_state.h"
-#include "ui/port_selection.h"
+#include "commands/port_selection.h"
 
 namespace {
 
