@@ -71,6 +71,6 @@ int AnswerCommandLine(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (const int status = AnswerCommandLine(argc, argv); status >= 0) return status;
   Tserial_event engine;
-  SettingsFile settings;
+  SettingsFile settings(UserConfigDirectory());
   return RunApplication(engine, settings, argc, argv);
 }
