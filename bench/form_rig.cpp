@@ -15,14 +15,15 @@ class ScriptedDialogs final : public UserDialogs {
 
   void showError(QWidget*, const QString& text) override { script_->errors.push_back(text); }
   bool askYesNo(QWidget*, const QString&) override { return false; }
-  std::optional<QString> chooseOpenFile(QWidget*, const QStringList&, const QString&) override {
+  std::optional<QString> chooseOpenFile(QWidget*, const QStringList&, const QString&,
+                                        const QString&) override {
     if (script_->openAnswers.empty()) return std::nullopt;
     QString answer = script_->openAnswers.front();
     script_->openAnswers.pop_front();
     return answer;
   }
   std::optional<QString> chooseSaveFile(QWidget*, const QStringList&, const QString&,
-                                        const QString&) override {
+                                        const QString&, const QString&) override {
     return std::nullopt;
   }
 

@@ -54,7 +54,7 @@ TForm1::TForm1(Services services)
       dialogs_(OrRealDialogs(std::move(services.dialogs))),
       executor_(std::make_unique<QtUiExecutor>()),
       link_(std::make_unique<ClosingLink>(engine_, *executor_)),
-      window_(std::make_unique<QtWindowOps>(*this, *executor_, *dialogs_)),
+      window_(std::make_unique<QtWindowOps>(*this, *executor_, *dialogs_, services.preferences)),
       ctx_{state_, *window_, *link_, PlainSleep},
       dispatch_(std::make_unique<SerialEventDispatch>(ctx_, *executor_)) {
   buildControls();

@@ -11,6 +11,7 @@
 #include "ui/user_dialogs.h"
 
 class QCheckBox;
+class PreferencesFile;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -43,6 +44,8 @@ class TForm1 : public QWidget {
     PortLister listPorts;
     // Null: the real message boxes and file dialogs.
     std::unique_ptr<UserDialogs> dialogs;
+    // Null: the file dialogs remember no folder between runs.
+    PreferencesFile* preferences = nullptr;
   };
 
   // Builds the controls, runs FormCreate (settings, port list) and then

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/preferences_file.h"
 #include "files/settings_file.h"
 #include "serial/port_probe.h"
 #include "serial/tserial_event.h"
@@ -34,7 +35,8 @@ int RunApplication(Tserial_event& engine, SettingsFile& settings, int argc, char
   QGuiApplication::setDesktopFileName(QStringLiteral("telvano"));
 
   try {
-    TForm1 form({TheTransferState, engine, settings, &ListPortChoices, nullptr});
+    PreferencesFile preferences(settings);
+    TForm1 form({TheTransferState, engine, settings, &ListPortChoices, nullptr, &preferences});
     TAboutBox about(&form);
     form.setAboutBox(&about);
     form.show();

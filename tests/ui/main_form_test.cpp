@@ -358,6 +358,42 @@ TEST_F(WindowOpsTest, FileDialogsGetQtFiltersAndTheSaveDialogRemembersTheName) {
   EXPECT_EQ(dialogs->saveNames, (std::vector<QString>{QString(), QStringLiteral("/tmp/first.syx")}));
 }
 
+// With preferences, each file dialog starts in the folder of the file chosen
+// last, in this run or an earlier one; the first ever starts at home.
+namespace fs = std::filesystem;
+
+class DialogFolderTest : public ::testing::Test, public FormHarness<> {
+ protected:
+  void SetUp() override {
+    settings.read();  // the folder the preferences go to: the test's own
+    fs::create_directories(folder.path() / "dumps");
+    fs::create_directories(folder.path() / "other");
+    preferences = &prefs;
+    makeForm();
+  }
+  QString in(const char* sub) const { return QString::fromStdString((folder.path() / sub).string()); }
+
+  PreferencesFile prefs{settings};
+};
+
+TEST_F(DialogFolderTest, FileDialogsStartInTheFolderUsedLast) {
+  namespace fs = std::filesystem;
+  const char* home = std::getenv("HOME");
+  ASSERT_TRUE(home != nullptr && fs::is_directory(home));
+  dialogs->openAnswers = {in("dumps/in.syx"), std::nullopt};
+  dialogs->saveAnswers = {in("other/out.syx")};
+
+  form->windowOps().chooseOpenFile(kSysExFileFilter, "");
+  form->windowOps().chooseSaveFile(kSysExFileFilter, "syx");
+  // Cancelled: the folder stays what it was.
+  form->windowOps().chooseOpenFile(kSysExFileFilter, "");
+
+  EXPECT_EQ(dialogs->folders,
+            (std::vector<QString>{QString::fromLocal8Bit(home), in("dumps"), in("other")}));
+  // Kept for the next run.
+  EXPECT_EQ(PreferencesFile(settings).lastFolder(), in("other").toStdString());
+}
+
 TEST(FileFilterTest, ConvertsDescriptionPatternPairs) {
   EXPECT_EQ(QtNameFilters("Text (*.txt;*.log)|*.txt;*.log;|Any|*.*"),
             (QStringList{QStringLiteral("Text (*.txt *.log)"), QStringLiteral("Any (*)")}));
