@@ -132,17 +132,8 @@ void ServeFor(double seconds) {
   loop.exec();
 }
 
-TempFolder::TempFolder(const char* tag) {
-  previous_ = std::filesystem::current_path();
-  std::string pattern = std::string("/tmp/telvano-bench-") + tag + "-XXXXXX";
-  path_ = mkdtemp(pattern.data());
-  std::filesystem::current_path(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::current_path(previous_, ec);
-  if (std::getenv("TELVANO_BENCH_KEEP") == nullptr) std::filesystem::remove_all(path_, ec);
+BenchFolder::BenchFolder(const char* tag) : TempCurrentFolder(std::string("telvano-bench-") + tag) {
+  keep(std::getenv("TELVANO_BENCH_KEEP") != nullptr);
 }
 
 Bytes ReadFile(const std::filesystem::path& file) {
@@ -201,15 +192,6 @@ Bytes PlannedDump(const std::vector<std::size_t>& sizes) {
   synth_sim::DumpSpec spec;
   spec.block_sizes = sizes;
   return synth_sim::make_plan(spec).bytes;
-}
-
-std::string SimPath() {
-  if (const char* path = std::getenv("TELVANO_SYNTH_SIM")) return path;
-  // The benchmarks live in <build>/bench/.
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::filesystem::path exe(std::string(self, n > 0 ? static_cast<std::size_t>(n) : 0));
-  return (exe.parent_path().parent_path() / "synth-sim").string();
 }
 
 Args::Args(int argc, char** argv) : args_(argv + 1, argv + argc) {}

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 class QApplication;
 
 namespace bench {
@@ -71,19 +73,12 @@ bool ServeUntil(const std::function<bool()>& done, double limitSeconds, int chec
 // Runs the event loop for this long with nothing of ours waking it.
 void ServeFor(double seconds);
 
-// A fresh folder under /tmp, made current while the object lives (the
-// window's settings file is read from the current folder), removed at the end
-// unless TELVANO_BENCH_KEEP is set.
-class TempFolder {
+// A fresh folder under the temporary folder, made current while the object
+// lives (the window's settings file is read from the current folder), removed
+// at the end unless TELVANO_BENCH_KEEP is set. Throws when it cannot be made.
+class BenchFolder : public TempCurrentFolder {
  public:
-  explicit TempFolder(const char* tag);
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path previous_, path_;
+  explicit BenchFolder(const char* tag);
 };
 
 Bytes ReadFile(const std::filesystem::path& file);
@@ -114,7 +109,6 @@ Bytes PlannedDump(const std::vector<std::size_t>& sizes);
 
 // The simulator next to the benchmarks' build folder (build/synth-sim), or
 // TELVANO_SYNTH_SIM.
-std::string SimPath();
 
 // "--name value" or "--name=value" options and "--flag" flags.
 class Args {

@@ -71,7 +71,7 @@ Reading Failed(Reading r, std::string why) {
 }
 
 std::optional<SenderReport> StartDump(SimChild& sim) {
-  const std::size_t from = sim.lines().size();
+  const std::size_t from = sim.lineCount();
   sim.keys("d\n");
   const auto start = sim.waitFor("dump: start", 15, from);
   if (!start) return std::nullopt;
@@ -150,7 +150,7 @@ Reading RunTool(const Setup& s, const Bytes& planned) {
 
 Reading RunCat(const Setup& s, const Bytes& planned) {
   Reading r;
-  TempFolder folder("capture-cat");
+  BenchFolder folder("capture-cat");
   const auto sentFile = folder.path() / "sent.syx";
   const auto catFile = folder.path() / "cat.syx";
   SimChild sim(SimArgs(s, sentFile));
@@ -164,7 +164,7 @@ Reading RunCat(const Setup& s, const Bytes& planned) {
 
   std::uintmax_t last = 0;
   r.lastByteAt = r.sender.startAt;
-  const std::size_t from = sim.lines().size();
+  const std::size_t from = sim.lineCount();
   const double limit = r.sender.plannedSeconds * 3 + 60;
   const bool done = ServeUntil(
       [&] {

@@ -53,7 +53,7 @@ class FormRig {
   bool logHas(const std::string& line) const;
 
  private:
-  TempFolder folder_;
+  BenchFolder folder_;
   std::unique_ptr<TransferState> state_ = std::make_unique<TransferState>();
   SettingsFile settings_;
   std::shared_ptr<DialogScript> dialogs_ = std::make_shared<DialogScript>();

@@ -1,15 +1,16 @@
 #pragma once
 
-// build/synth-sim as a child process of a benchmark: its report lines are
-// collected with the time they arrived, while the benchmark serves the
-// window's event loop; keys go to its stdin.
-
-#include <sys/types.h>
+// build/synth-sim as a child process of a benchmark, started by the launcher
+// the tests use: its report lines are read the moment the window's event loop
+// sees them (so each carries the time it came), while the benchmark serves
+// that loop; keys go to its stdin.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/sim_process.h"
 
 class QSocketNotifier;
 
@@ -27,12 +28,12 @@ class SimChild {
   SimChild(const SimChild&) = delete;
   SimChild& operator=(const SimChild&) = delete;
 
-  bool started() const { return pid_ > 0; }
+  bool started() const { return process_.started(); }
 
   // Reads whatever output is there, without waiting. The event loop does
   // this by itself whenever output comes.
   void pump();
-  const std::vector<Line>& lines() const { return lines_; }
+  std::size_t lineCount() const { return process_.timed_lines().size(); }
   // The first line starting with `prefix`, at or after line `from`.
   std::optional<Line> find(const std::string& prefix, std::size_t from = 0) const;
   // Serves the event loop until such a line has come.
@@ -42,24 +43,19 @@ class SimChild {
   // The path of its pseudo-terminal, from "port: /dev/pts/N".
   std::string port(double limitSeconds = 10);
 
-  void keys(const std::string& text);
+  void keys(const std::string& text) { process_.send_keys(text); }
   // Asks it to quit (q), then SIGTERM, then SIGKILL; returns its exit status.
   int stop();
 
  private:
-  void readAvailable();
-
-  pid_t pid_ = -1;
-  int out_ = -1;
-  int in_ = -1;
-  std::string partial_;
-  std::vector<Line> lines_;
+  sim_kit::SimProcess process_;
   std::unique_ptr<QSocketNotifier> notifier_;
-  std::optional<int> status_;
 };
 
 // The value of " key=value" in a report line, or "" when absent.
-std::string Field(const std::string& line, const std::string& key);
+inline std::string Field(const std::string& line, const std::string& key) {
+  return sim_kit::field(line, key);
+}
 double NumberField(const std::string& line, const std::string& key);
 
 }  // namespace bench

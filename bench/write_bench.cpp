@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   }
 
   link.clear();
-  const std::size_t from = sim.lines().size();
+  const std::size_t from = sim.lineCount();
   const CpuUse cpu0 = ProcessCpu();
   const ThreadCpu threads0 = ThreadCpuNow();
   const double start = Now();

@@ -3,6 +3,7 @@
 #   build/       the normal build
 #   build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, every test
 #   build-tsan/  ThreadSanitizer, the tests that run the engine's worker thread
+#                and the window's, whose executor hands work between threads
 # and, after the normal build, checks the install and the Debian package
 # (scripts/check_install.sh).
 # Any failure or sanitizer report fails the script.
@@ -17,6 +18,8 @@ export QT_QPA_PLATFORM=offscreen
 echo "== normal build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
+# Every test must carry a TIMEOUT, so a deadlock fails with the test's name.
+cmake -DBUILD_DIR=build -P "$here/scripts/check_test_timeouts.cmake"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== install and package"
@@ -32,6 +35,6 @@ LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \
 
 echo "== ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTELVANO_SANITIZE=thread -DTELVANO_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target serial_tests integration_tests e2e_tests tools_tests
+cmake --build build-tsan -j"$jobs" --target serial_tests integration_tests e2e_tests tools_tests ui_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp" \
-  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(serial|integration|e2e|tools):'
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(serial|integration|e2e|tools|ui):'

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "serial/tserial_event.h"
-#include "tools/sim_process.h"
+#include "support/sim_process.h"
 #include "ui/form_harness.h"
 
 namespace {
 
-using synth_sim::testing::field;
-using synth_sim::testing::SimProcess;
+using sim_kit::field;
+using sim_kit::SimProcess;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
@@ -52,7 +52,7 @@ class SynthFlows : public ::testing::Test {
         [&] {
           if (!line) {
             line = sim->line_starting(prefix,
-                                      synth_sim::testing::deadline_in(std::chrono::milliseconds(5)));
+                                      sim_kit::deadline_in(std::chrono::milliseconds(5)));
           }
           return line.has_value();
         },

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "file_test_support.h"
+#include "support/buffer_loading.h"
 #include "support/fake_serial_link.h"
 #include "support/fake_window.h"
 #include "transfer/transfer_context.h"
@@ -22,15 +23,10 @@ class CommandFixture : public testing::Test {
   FakeWindow window;
   FakeSerialLink link;
   TransferContext ctx{state, window, link, [](int) {}};
-  TempDir dir;
+  TempFolder dir{"telvano-files"};
 
-  void holdData(const Bytes& bytes) {
-    std::copy(bytes.begin(), bytes.end(), state.DataBuffer.begin());
-    state.DataLength = static_cast<int32_t>(bytes.size());
-  }
-  Bytes heldData() const {
-    return Bytes(state.DataBuffer.begin(), state.DataBuffer.begin() + state.DataLength);
-  }
+  void holdData(const Bytes& bytes) { HoldInBuffer(state, bytes); }
+  Bytes heldData() const { return BufferBytes(state); }
   // The enabling the end of a dump leaves: only "SysEx file save" and
   // "Memory dump", so a test sees whether a command touched the controls.
   void enableAsAfterDump() {

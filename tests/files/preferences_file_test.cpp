@@ -25,8 +25,8 @@ class PreferencesFileTest : public testing::Test {
   std::string configDir() const { return config / "telvano"; }
 
   fs::path previous;
-  TempDir start;
-  TempDir config;
+  TempFolder start;
+  TempFolder config;
 };
 
 TEST_F(PreferencesFileTest, LastFolderComesBackInTheNextRunBesideTheSettings) {
@@ -53,11 +53,11 @@ TEST_F(PreferencesFileTest, TheSettingsFileKeepsItsBytes) {
   settings.read();
   PreferencesFile preferences(settings);
 
-  ASSERT_TRUE(preferences.setLastFolder(start.path()));
+  ASSERT_TRUE(preferences.setLastFolder(start.path().string()));
 
   // Portable use: both in the start folder, the settings untouched.
   EXPECT_EQ(ReadBytes(start / "TELVANO.ini"), earlier);
-  EXPECT_EQ(preferences.lastFolder(), start.path());
+  EXPECT_EQ(preferences.lastFolder(), start.path().string());
   EXPECT_FALSE(fs::exists(configDir()));
 }
 
@@ -71,8 +71,8 @@ TEST_F(PreferencesFileTest, ANameThatWouldBreakTheLinesIsNotStored) {
 }
 
 TEST(DialogStartFolderTest, LastFolderWhileItExistsElseHome) {
-  TempDir last;
-  TempDir home;
+  TempFolder last;
+  TempFolder home;
   const std::string gone = last / "removed";
   struct Case {
     const char* what;
@@ -81,10 +81,10 @@ TEST(DialogStartFolderTest, LastFolderWhileItExistsElseHome) {
     std::string expected;
   };
   const Case cases[] = {
-      {"last folder there", last.path(), home.path().c_str(), last.path()},
-      {"nothing stored", "", home.path().c_str(), home.path()},
-      {"last folder removed", gone, home.path().c_str(), home.path()},
-      {"last is a file", last / "file", home.path().c_str(), home.path()},
+      {"last folder there", last.path().string(), home.path().c_str(), last.path().string()},
+      {"nothing stored", "", home.path().c_str(), home.path().string()},
+      {"last folder removed", gone, home.path().c_str(), home.path().string()},
+      {"last is a file", last / "file", home.path().c_str(), home.path().string()},
       {"no home either", gone, nullptr, ""},
   };
   WriteBytes(last / "file", {1});

@@ -16,7 +16,7 @@ mode_t ModeOf(const std::string& path) {
 // A link to the dump folder's file stays a link; the file behind it gets the
 // new bytes, so other places that use the link see them.
 TEST(ReplaceFile, FollowsASymbolicLink) {
-  TempDir dir;
+  TempFolder dir{"telvano-files"};
   const std::string real = dir / "real.syx";
   const std::string link = dir / "link.syx";
   WriteBytes(real, Pattern(1000));
@@ -34,7 +34,7 @@ TEST(ReplaceFile, FollowsASymbolicLink) {
 // The temporary file is created private; the result must still look like a
 // file written in place.
 TEST(ReplaceFile, KeepsOldPermissionsAndGivesNewFilesTheUmaskDefault) {
-  TempDir dir;
+  TempFolder dir{"telvano-files"};
   const std::string old = dir / "old.syx";
   WriteBytes(old, Pattern(10));
   ASSERT_EQ(chmod(old.c_str(), 0604), 0);
@@ -49,7 +49,7 @@ TEST(ReplaceFile, KeepsOldPermissionsAndGivesNewFilesTheUmaskDefault) {
 }
 
 TEST(ReplaceFile, EmptyContentsGiveAnEmptyFile) {
-  TempDir dir;
+  TempFolder dir{"telvano-files"};
   const std::string path = dir / "empty.syx";
   WriteBytes(path, Pattern(100));
 

@@ -31,7 +31,7 @@ class SettingsFileTest : public testing::Test {
   std::string iniPath() const { return dir / "TELVANO.ini"; }
 
   std::filesystem::path previous;
-  TempDir dir;
+  TempFolder dir{"telvano-files"};
   std::unique_ptr<TransferState> owned = std::make_unique<TransferState>();
   TransferState& state = *owned;
   FakeWindow window;
@@ -163,7 +163,7 @@ TEST_F(SettingsFileTest, ExitWritesWhereStartUpRead) {
   const std::string startFolder = std::filesystem::current_path().string();
   EXPECT_EQ(settings.startDirectory(), startFolder);
 
-  TempDir elsewhere;
+  TempFolder elsewhere{"telvano-files"};
   std::filesystem::current_path(elsewhere.path());
   window.texts[Control::ComboBox1] = "COM5";
   ASSERT_TRUE(WriteSettings(settings, window));

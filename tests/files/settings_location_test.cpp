@@ -49,8 +49,8 @@ class SettingsLocationTest : public testing::Test {
   std::string configDir() const { return home / ".config/telvano"; }
 
   fs::path previous;
-  TempDir start;
-  TempDir home;
+  TempFolder start;
+  TempFolder home;
   const Settings chosen{true, false, true, "/dev/serial/by-id/usb-Acme_MIDI_Cable-if00-port0"};
 };
 
@@ -64,7 +64,7 @@ TEST_F(SettingsLocationTest, WithoutAFileAtStartTheConfigFolderIsMadeOnFirstSave
   EXPECT_EQ(ReadBytes(configDir() + "/TELVANO.ini"), EncodeSettings(chosen));
   EXPECT_TRUE(start.names().empty()) << "nothing is left in the start folder";
   // The next run finds them, from whatever folder it starts in.
-  TempDir elsewhere;
+  TempFolder elsewhere;
   fs::current_path(elsewhere.path());
   SettingsFile next(configDir());
   const std::optional<Settings> back = next.read();
@@ -87,7 +87,7 @@ TEST_F(SettingsLocationTest, AFileInTheStartFolderIsUsedAndWrittenBackThere) {
   const std::optional<Settings> read = file.read();
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->portName, "COM3");
-  EXPECT_EQ(file.directory(), start.path());
+  EXPECT_EQ(file.directory(), start.path().string());
 
   ASSERT_TRUE(file.write(chosen));
   EXPECT_EQ(ReadBytes(start / "TELVANO.ini"), EncodeSettings(chosen));

@@ -9,6 +9,7 @@
 #include "commands/closing_link.h"
 #include "commands/port_opening.h"
 #include "serial/tserial_event.h"
+#include "support/buffer_loading.h"
 #include "support/fake_window.h"
 #include "support/pty_pair.h"
 #include "support/queue_ui_executor.h"
@@ -48,7 +49,7 @@ struct EngineRig {
   // "Open port", then the timer ticks of the settling time.
   void open(bool virtualCom) {
     window.checked[Control::CheckBox1] = virtualCom;
-    state->PortName = pty.slavePath();
+    state->PortName = pty.path();
     Button_OpenClick(ctx);
     ASSERT_TRUE(state->PortOpen) << testing::PrintToString(window.log);
     while (state->Settling) Timer1Timer(ctx);
@@ -69,10 +70,7 @@ TEST(MemoryWriteOverPty, EveryByteArrivesUnchangedAndInOrder) {
   for (int v = 0; v < 256; ++v) data.push_back(static_cast<uint8_t>(v));
   std::mt19937 random(7);
   while (data.size() < 3000) data.push_back(static_cast<uint8_t>(random()));
-  std::copy(data.begin(), data.end(), rig.state->DataBuffer.begin());
-  rig.state->DataLength = static_cast<int32_t>(data.size());
-  rig.state->Progress = rig.state->DataLength;
-  rig.state->SendMode = true;
+  LoadIntoBuffer(*rig.state, data);
   rig.window.checked[Control::CheckBox2] = true;  // multi blocks: send it whole
 
   Bt_StoreClick(rig.ctx);
@@ -102,7 +100,7 @@ TEST(MemoryWriteOverPty, DumpFromTheOtherSideIsCapturedWhole) {
     for (int i = 0; i < 700; ++i) dump.push_back(static_cast<uint8_t>((i + block) & 0x7F));
     dump.push_back(0xF7);
   }
-  rig.pty.write(dump);
+  ASSERT_TRUE(rig.pty.write(dump));
   const auto end = std::chrono::steady_clock::now() + 10s;
   while (rig.state->DataLength < static_cast<int32_t>(dump.size()) &&
          std::chrono::steady_clock::now() < end) {
@@ -118,7 +116,7 @@ TEST(MemoryWriteOverPty, ClosingWhileTheWorkerWaitsForTheUiLetsItEndAtOnce) {
   rig.ui.runPendingFor(100ms);
   // Bytes arrive while this thread (the UI thread) is busy: the worker stops
   // in the hand-over of the first chunk and waits there.
-  rig.pty.write(std::vector<uint8_t>(40, 0x42));
+  ASSERT_TRUE(rig.pty.write(std::vector<uint8_t>(40, 0x42)));
   std::this_thread::sleep_for(200ms);
 
   Button_OpenClick(rig.ctx);  // "Close"

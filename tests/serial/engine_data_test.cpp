@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "pty_pair.h"
+#include "support/pty_pair.h"
 #include "report_recorder.h"
 #include "serial/tserial_event.h"
 
@@ -28,7 +28,6 @@ std::vector<uint8_t> Bytes(std::size_t count, uint8_t first = 0) {
 class EngineOverPty : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(pty.ok());
     engine.set_handler(recorder.handler());
     engine.set_receive_size(8);
   }
@@ -146,7 +145,7 @@ TEST_F(EngineOverPty, StopIsServedBeforeDataThatIsAlreadyWaiting) {
   // reported.
   recorder.then = [&](SerialLink& link, SerialEvent code) {
     if (code != SendDone) return;
-    pty.write(Bytes(8));
+    EXPECT_TRUE(pty.write(Bytes(8)));
     std::this_thread::sleep_for(50ms);
     link.close_port();
   };
@@ -206,14 +205,14 @@ TEST_F(EngineOverPty, HangUpWhileNoReadIsOutstandingEndsTheConnection) {
   Open();
   ASSERT_TRUE(pty.write(Bytes(2)));
   ASSERT_TRUE(recorder.wait_for(DataArrived));
-  pty.close_master();
+  pty.closeMaster();
   ASSERT_TRUE(recorder.wait_for(Closed));
   EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened, DataArrived, Closed}));
 }
 
 TEST_F(EngineOverPty, HangUpEndsTheConnectionAndTheNextOneIsUndisturbed) {
   Open();
-  pty.close_master();
+  pty.closeMaster();
   ASSERT_TRUE(recorder.wait_for(Closed));
   EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened, Closed}));
   EXPECT_FALSE(engine.set_line(38400, false, false));
@@ -225,7 +224,6 @@ TEST_F(EngineOverPty, HangUpEndsTheConnectionAndTheNextOneIsUndisturbed) {
   EXPECT_LT(ReportRecorder::Clock::now() - before, 400ms);
 
   PtyPair next;
-  ASSERT_TRUE(next.ok());
   ASSERT_EQ(engine.open_port(next.path().c_str(), 38400, 0, 8, false), SerialLink::kOpenOk);
   ASSERT_TRUE(recorder.wait_for(Opened, 2));
   ASSERT_TRUE(next.write(Bytes(3)));

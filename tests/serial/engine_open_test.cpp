@@ -11,7 +11,8 @@
 #include <thread>
 
 #include "fake_serial_device.h"
-#include "pty_pair.h"
+#include "support/pty_pair.h"
+#include "support/temp_folder.h"
 #include "report_recorder.h"
 #include "serial/termios2_speed.h"
 #include "serial/tserial_event.h"
@@ -35,8 +36,8 @@ constexpr uint32_t kNoEvent = SerialLink::kEventMissing;
 
 TEST(OpenPort, RefusesWhatIsNoFreeSerialDevice) {
   PtyPair pty;
-  ASSERT_TRUE(pty.ok());
-  const std::string file = ::testing::TempDir() + "/not_a_port.syx";
+  TempFolder folder{"telvano-serial"};
+  const std::string file = folder / "not_a_port.syx";
   {
     std::ofstream out(file, std::ios::binary);
     out << "\xF0\x43\xF7";
@@ -77,7 +78,6 @@ TEST(OpenPort, RefusesWhatIsNoFreeSerialDevice) {
 
 TEST(OpenPort, PortHeldByAnotherProgramGives8UntilItIsLetGo) {
   PtyPair pty;
-  ASSERT_TRUE(pty.ok());
   const int other = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
@@ -91,7 +91,6 @@ TEST(OpenPort, PortHeldByAnotherProgramGives8UntilItIsLetGo) {
 
 TEST(OpenPort, EngineHoldsItsPortAgainstOthers) {
   PtyPair pty;
-  ASSERT_TRUE(pty.ok());
   Tserial_event first, second;
   ASSERT_EQ(first.open_port(pty.path().c_str(), 38400, 0, 8, false), kOk);
   EXPECT_EQ(second.open_port(pty.path().c_str(), 38400, 0, 8, false), kCannot);
@@ -100,7 +99,6 @@ TEST(OpenPort, EngineHoldsItsPortAgainstOthers) {
 
 TEST(OpenPort, BareNameIsLookedUpUnderDev) {
   PtyPair pty;
-  ASSERT_TRUE(pty.ok());
   ASSERT_EQ(pty.path().rfind("/dev/", 0), 0u);
   const std::string bare = pty.path().substr(5);  // "pts/N"
   ReportRecorder recorder;
@@ -115,7 +113,6 @@ TEST(OpenPort, BareNameIsLookedUpUnderDev) {
 
 TEST(OpenPort, LeavesTheLineRawAt8N1WithByteReads) {
   PtyPair pty;
-  ASSERT_TRUE(pty.ok());
   Tserial_event engine;
   ASSERT_EQ(engine.open_port(pty.path().c_str(), 38400, 0, 8, false), kOk);
   const termios t = pty.settings();
@@ -148,7 +145,6 @@ TEST(OpenPort, FormatThePortDoesNotKeepGives4AndLetsThePortGo) {
       {38400, 3, 8, kOk},  // an unknown parity mode is none
   };
   PtyPair pty;
-  ASSERT_TRUE(pty.ok());
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.speed << " " << c.parity << " " << int(c.byteSize));
     Tserial_event engine;
@@ -166,7 +162,6 @@ TEST(OpenPort, FormatThePortDoesNotKeepGives4AndLetsThePortGo) {
 
 TEST(OpenPort, MidiSpeedAndBackThroughSetLine) {
   PtyPair pty;
-  ASSERT_TRUE(pty.ok());
   Tserial_event engine;
   ASSERT_EQ(engine.open_port(pty.path().c_str(), 31250, 0, 8, false), kOk);
   int32_t speed = 0;

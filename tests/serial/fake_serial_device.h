@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -9,7 +11,8 @@
 
 // A serial device without hardware, for the engine's tests. It records what
 // the engine asks of it and answers as scripted: it can refuse each step of
-// an opening, hold bytes in its output queue, and show any modem status.
+// an opening, hand over bytes that have arrived, take a write only in part,
+// fail a transfer, hold bytes in its output queue, and show any modem status.
 // Everything goes through one mutex, since the engine's worker and the test
 // thread use it at the same time.
 class FakeSerialDevice final : public SerialDevice {
@@ -21,6 +24,16 @@ class FakeSerialDevice final : public SerialDevice {
   void refuse_settings(bool refuse) { locked([&] { refuse_settings_ = refuse; }); }
   void set_output_queue(int bytes) { locked([&] { output_queue_ = bytes; }); }
   void set_modem_status(ModemStatus status) { locked([&] { status_ = status; }); }
+  // Bytes that have come in on the line, for the next reads.
+  void arrive(const std::vector<uint8_t>& bytes) {
+    locked([&] { input_.insert(input_.end(), bytes.begin(), bytes.end()); });
+  }
+  // A read or write that finds the line gone (-1).
+  void fail_reads(bool fail) { locked([&] { fail_reads_ = fail; }); }
+  void fail_writes(bool fail) { locked([&] { fail_writes_ = fail; }); }
+  // How many bytes the device takes from now on before its buffer is full;
+  // -1: no limit.
+  void set_write_room(long bytes) { locked([&] { write_room_ = bytes; }); }
   // Called with every set of settings the device takes, on the caller's thread.
   std::function<void(const LineSettings&)> on_apply;
 
@@ -30,6 +43,8 @@ class FakeSerialDevice final : public SerialDevice {
   std::vector<uint8_t> written() const { return copy(written_); }
   int closes() const { return copy(closes_); }
   int status_queries() const { return copy(status_queries_); }
+  int queue_queries() const { return copy(queue_queries_); }
+  std::size_t unread() const { return copy(input_).size(); }
   bool open_now() const { return copy(open_); }
 
   // --- SerialDevice ---
@@ -46,13 +61,27 @@ class FakeSerialDevice final : public SerialDevice {
   }
   bool is_open() const override { return open_now(); }
   int poll_fd() const override { return -1; }
-  long read(uint8_t*, std::size_t) override { return 0; }
+  long read(uint8_t* into, std::size_t max) override {
+    std::lock_guard lock(mutex_);
+    if (fail_reads_) return -1;
+    const std::size_t n = std::min(max, input_.size());
+    std::copy_n(input_.begin(), n, into);
+    input_.erase(input_.begin(), input_.begin() + static_cast<long>(n));
+    return static_cast<long>(n);
+  }
   long write(const uint8_t* from, std::size_t length) override {
     std::lock_guard lock(mutex_);
+    if (fail_writes_) return -1;
+    if (write_room_ >= 0) length = std::min(length, static_cast<std::size_t>(write_room_));
+    if (write_room_ > 0) write_room_ -= static_cast<long>(length);
     written_.insert(written_.end(), from, from + length);
     return static_cast<long>(length);
   }
-  int output_queue() override { return copy(output_queue_); }
+  int output_queue() override {
+    std::lock_guard lock(mutex_);
+    ++queue_queries_;
+    return output_queue_;
+  }
   bool watch_modem_status(uint32_t) override { return !copy(refuse_mask_); }
   bool set_byte_reads() override { return !copy(refuse_byte_reads_); }
   ApplyResult apply(const LineSettings& settings) override {
@@ -90,6 +119,11 @@ class FakeSerialDevice final : public SerialDevice {
   bool refuse_byte_reads_ = false;
   bool refuse_settings_ = false;
   int output_queue_ = 0;
+  std::deque<uint8_t> input_;
+  bool fail_reads_ = false;
+  bool fail_writes_ = false;
+  long write_room_ = -1;
+  int queue_queries_ = 0;
   ModemStatus status_{};
   std::vector<std::string> opened_paths_;
   std::vector<LineSettings> applied_;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace fs = std::filesystem;
 
 // Readable failures (found by argument-dependent lookup, so beside the type).
@@ -23,9 +25,6 @@ namespace {
 class PortProbeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dev = fs::path(::testing::TempDir()) /
-          ("dev-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dev);
     fs::create_directories(dev / "serial/by-id");
     for (const char* name : {"ttyUSB10", "ttyUSB2", "ttyACM0", "ttyS0", "ttyS1", "ttyS4", "ttyS31",
                              "tty0", "tty", "ttyUSB", "ttyUSBx", "ttyAMA0", "console", "null"}) {
@@ -33,7 +32,6 @@ class PortProbeTest : public ::testing::Test {
     }
     fs::create_symlink("../../ttyUSB10", dev / "serial/by-id/usb-FTDI_MIDI-if00-port0");
   }
-  void TearDown() override { fs::remove_all(dev); }
 
   PortProbe Probe() {
     return PortProbe(dev.string(), [this](const std::string& name) {
@@ -42,7 +40,8 @@ class PortProbeTest : public ::testing::Test {
     });
   }
 
-  fs::path dev;
+  TempFolder devFolder{"telvano-dev"};
+  const fs::path dev = devFolder.path();
   std::set<std::string> realUarts{"ttyS1", "ttyS4"};
   std::set<std::string> asked;
 };

@@ -1,76 +1,56 @@
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-// A pseudo-terminal pair: the test holds the master side and hands the slave's
-// path to the code under test, which opens it like any serial device.
+// A pseudo-terminal for the code under test to open by the path of its far
+// (slave) end, as it would open a serial device. The test keeps the near
+// (master) end: bytes written there arrive at the code under test, and the
+// master shows the slave's termios settings, which only that code has set.
+//
+// The pair keeps a descriptor of the slave open for its whole life, so that
+// the code under test may close and reopen the port without the master seeing
+// a hang-up in between. It leaves the line settings as the kernel made them:
+// a test that checks the settings must see the ones the engine chose.
+//
+// Making the pair throws std::runtime_error when no pseudo-terminal can be
+// had, so a test cannot run on without one.
 class PtyPair {
  public:
-  PtyPair() {
-    int slave = -1;
-    char name[256] = {};
-    if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) {
-      throw std::runtime_error("openpty failed");
-    }
-    path_ = name;
-    termios raw{};
-    tcgetattr(master_, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master_, TCSANOW, &raw);
-    // Only the code under test keeps the slave open; the test never reads it.
-    ::close(slave);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  }
-  ~PtyPair() { closeMaster(); }
+  PtyPair();
+  ~PtyPair();
   PtyPair(const PtyPair&) = delete;
   PtyPair& operator=(const PtyPair&) = delete;
 
-  const std::string& slavePath() const { return path_; }
+  // The slave's device path, e.g. /dev/pts/7.
+  const std::string& path() const { return path_; }
   int master() const { return master_; }
 
-  void write(const std::vector<uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-      } else {
-        pollfd p{master_, POLLOUT, 0};
-        ::poll(&p, 1, 50);
-      }
-    }
-  }
+  // Writes every byte, waiting while the line's buffer is full, for at most
+  // `limit` in all. False when the master is closed, failed, or the other side
+  // stopped reading: a test must not hang on a full buffer.
+  [[nodiscard]] bool write(const std::vector<uint8_t>& bytes,
+                           std::chrono::milliseconds limit = std::chrono::seconds(5));
 
-  // Whatever arrives within `limit`, appended to `out`; returns when `want`
-  // bytes are there or the time is up.
-  void readInto(std::vector<uint8_t>& out, std::size_t want, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    uint8_t buf[4096];
-    while (out.size() < want && std::chrono::steady_clock::now() < end) {
-      pollfd p{master_, POLLIN, 0};
-      if (::poll(&p, 1, 20) > 0) {
-        ssize_t n = ::read(master_, buf, sizeof buf);
-        if (n > 0) out.insert(out.end(), buf, buf + n);
-      }
-    }
-  }
+  // Appends what arrives to `out` until it holds `want` bytes or `limit` has
+  // passed.
+  void readInto(std::vector<uint8_t>& out, std::size_t want, std::chrono::milliseconds limit);
+  // Up to `count` bytes, as many as arrive within `limit`.
+  std::vector<uint8_t> read(std::size_t count,
+                            std::chrono::milliseconds limit = std::chrono::seconds(3));
 
-  void closeMaster() {
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-  }
+  // The line settings now in force on the slave.
+  termios settings() const;
+
+  // The far end then sees a hang-up.
+  void closeMaster();
 
  private:
   int master_ = -1;
+  int slave_ = -1;
   std::string path_;
 };

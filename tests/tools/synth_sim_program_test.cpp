@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "sim_process.h"
+#include "support/sim_process.h"
+#include "support/temp_folder.h"
+#include "tool_side.h"
 #include "synth_sim/core/crc32.h"
 #include "synth_sim/core/dump_plan.h"
 
@@ -24,25 +26,15 @@ namespace synth_sim::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using sim_kit::field;
+using sim_kit::sim_path;
+using sim_kit::SimProcess;
 
 std::string checksum_text(const Bytes& bytes) {
   char text[9];
   std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc32(bytes)));
   return text;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/synth-sim-test-XXXXXX";
-    path_ = mkdtemp(name) ? name : "/tmp";
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 Bytes file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,9 +47,9 @@ void put_file(const std::string& path, const Bytes& bytes) {
 }
 
 TEST(SynthSimProgram, DumpWaitsForTheToolToOpenThePortThenArrivesWhole) {
-  TempDir dir;
+  TempFolder dir("synth-sim-test");
   SimProcess sim({"--dump", "--rate", "max", "--sizes", "40,300,7", "--gap-ms", "20", "--clock-ms", "5",
-                  "--settle-ms", "50", "--save-sent", dir.file("sent.syx")});
+                  "--settle-ms", "50", "--save-sent", dir / "sent.syx"});
   ASSERT_TRUE(sim.started()) << "cannot run " << sim_path();
   const std::string port = sim.port();
   ASSERT_TRUE(port.starts_with("/dev/pts/")) << "first line must name the port";
@@ -91,7 +83,7 @@ TEST(SynthSimProgram, DumpWaitsForTheToolToOpenThePortThenArrivesWhole) {
   EXPECT_EQ(field(*sent, "blocks"), "3");
   EXPECT_EQ(field(*sent, "checksum"), checksum_text(plan.bytes));
   EXPECT_EQ(field(*sent, "dropped"), "0");
-  EXPECT_EQ(file_bytes(dir.file("sent.syx")), plan.bytes);
+  EXPECT_EQ(file_bytes(dir / "sent.syx"), plan.bytes);
 
   const std::vector<std::string> expected_start = {
       "port: " + port, "link: open",
@@ -150,10 +142,10 @@ TEST(SynthSimProgram, WriteFromTheToolIsReportedAndCompared) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    put_file(dir.file("expected.syx"), c.expected_file);
-    SimProcess sim({"--idle-ms", "300", "--expect", dir.file("expected.syx"), "--save-received",
-                    dir.file("received.syx"), "--exit-after-report"});
+    TempFolder dir("synth-sim-test");
+    put_file(dir / "expected.syx", c.expected_file);
+    SimProcess sim({"--idle-ms", "300", "--expect", dir / "expected.syx", "--save-received",
+                    dir / "received.syx", "--exit-after-report"});
     ASSERT_TRUE(sim.started()) << "cannot run " << sim_path();
     ToolSide tool(sim.port());
     ASSERT_TRUE(tool.ok());
@@ -170,7 +162,7 @@ TEST(SynthSimProgram, WriteFromTheToolIsReportedAndCompared) {
     EXPECT_EQ(field(*received, "checksum"), checksum_text(write));
     EXPECT_EQ(sim.next_line(), c.compare_line);
     EXPECT_EQ(sim.wait_exit(), c.exit_status);
-    EXPECT_EQ(file_bytes(dir.file("received.syx")), write);
+    EXPECT_EQ(file_bytes(dir / "received.syx"), write);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/buffer_loading.h"
 #include "support/transfer_fixture.h"
 #include "transfer/dump_capture.h"
 #include "transfer/timer_tick.h"
@@ -22,10 +23,6 @@ struct CaptureCase {
 
 class CaptureTest : public ::testing::TestWithParam<CaptureCase> {};
 
-Bytes Stored(const TransferState& s) {
-  return Bytes(s.DataBuffer.begin(), s.DataBuffer.begin() + s.DataLength);
-}
-
 TEST_P(CaptureTest, StoresWhatTheModeKeeps) {
   const CaptureCase& c = GetParam();
   TransferFixture f;
@@ -35,7 +32,7 @@ TEST_P(CaptureTest, StoresWhatTheModeKeeps) {
   for (const Bytes& chunk : c.chunks) {
     HandleIncomingBytes(f.ctx, chunk.data(), static_cast<int>(chunk.size()));
   }
-  EXPECT_EQ(Stored(f.state), c.stored);
+  EXPECT_EQ(BufferBytes(f.state), c.stored);
   EXPECT_EQ(f.state.DataCursor, f.state.DataLength);
   EXPECT_EQ(f.state.TransferDone, c.finished);
   std::vector<std::string> progress;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/buffer_loading.h"
 #include "support/transfer_fixture.h"
 #include "transfer/dump_capture.h"
 #include "transfer/memory_write.h"
@@ -20,13 +21,7 @@ struct WriteFixture : TransferFixture {
   WriteFixture() { openPort(); }
 
   // What a file load leaves behind.
-  void load(const Bytes& data) {
-    std::copy(data.begin(), data.end(), state.DataBuffer.begin());
-    state.DataLength = static_cast<int32_t>(data.size());
-    state.DataCursor = 0;
-    state.Progress = state.DataLength;
-    state.SendMode = true;
-  }
+  void load(const Bytes& data) { LoadIntoBuffer(state, data); }
   // Plays the engine: the block in flight has been written.
   void sendDone() {
     link.completeSend();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/buffer_loading.h"
 #include "support/transfer_fixture.h"
 #include "transfer/memory_write.h"
 #include "transfer/serial_event_dispatch.h"
@@ -112,10 +113,7 @@ TEST(TestTransmission, WriteGivenDuringTheChordStartsAfterItAndLosesNothing) {
   TestFixture f;
   Bytes data(600);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
-  std::copy(data.begin(), data.end(), f.state.DataBuffer.begin());
-  f.state.DataLength = static_cast<int32_t>(data.size());
-  f.state.Progress = f.state.DataLength;
-  f.state.SendMode = true;
+  LoadIntoBuffer(f.state, data);
   f.setMultiBlock(true);
 
   int turns = 0;

@@ -16,6 +16,7 @@
 #include "files/settings_file.h"
 #include "ui/port_combo_box.h"
 #include "support/fake_serial_link.h"
+#include "support/temp_folder.h"
 #include "transfer/transfer_state.h"
 #include "ui/com_main_form.h"
 #include "ui/log_pane.h"
@@ -71,27 +72,6 @@ class StubDialogs final : public UserDialogs {
   std::shared_ptr<Record> r_;
 };
 
-// Runs in a fresh temporary folder of its own (the settings file lives in
-// the folder that is current at start-up) and goes back when done.
-class TempCurrentDirectory {
- public:
-  TempCurrentDirectory() {
-    previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/telvano-ui-XXXXXX";
-    path_ = mkdtemp(pattern);
-    std::filesystem::current_path(path_);
-  }
-  ~TempCurrentDirectory() {
-    std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path previous_, path_;
-};
-
 inline void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -114,7 +94,9 @@ struct FormHarness {
     if (form) form->close();
   }
 
-  TempCurrentDirectory folder;
+  // Its own current folder: the settings file lives in the folder that is
+  // current at start-up.
+  TempCurrentFolder folder{"telvano-ui"};
   std::unique_ptr<TransferState> state = std::make_unique<TransferState>();
   Engine engine;
   SettingsFile settings;

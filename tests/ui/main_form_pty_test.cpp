@@ -35,7 +35,7 @@ class PtyFormTest : public ::testing::Test, public PtyHolder, public FormHarness
   // Opens the pseudo-terminal as the user would: its path typed into the
   // port box, then "Open port".
   void openPty() {
-    typePortName(QString::fromStdString(pty.slavePath()));
+    typePortName(QString::fromStdString(pty.path()));
     clickOpen();
     ASSERT_TRUE(state->PortOpen);
     ASSERT_TRUE(ServeUntil([&] { return logHas(" Connected !"); }));
@@ -131,7 +131,7 @@ TEST_F(PtyFormTest, DumpIsCapturedEndToEndAndSaved) {
   std::vector<uint8_t> dump{0xF0, 0x43, 0x00, 0x09, 0x20, 0x00};
   for (int i = 0; i < 60; ++i) dump.push_back(static_cast<uint8_t>(i));
   dump.push_back(0xF7);
-  pty.write(dump);
+  ASSERT_TRUE(pty.write(dump));
 
   ASSERT_TRUE(ServeUntil([&] { return state->TransferDone && form->Button1->isEnabled(); }));
   EXPECT_EQ(state->DataLength, static_cast<int32_t>(dump.size()));
@@ -161,7 +161,7 @@ TEST_F(PtyFormTest, ExitWithThePortOpenStoresClosesAndWaitsForTheReport) {
   EXPECT_EQ(log().back(), " Disconnected !");
   EXPECT_FALSE(form->isVisible());
   std::vector<uint8_t> expected{0x24};
-  for (char ch : pty.slavePath()) expected.push_back(static_cast<uint8_t>(ch));
+  for (char ch : pty.path()) expected.push_back(static_cast<uint8_t>(ch));
   expected.push_back(0);
   EXPECT_EQ(ReadBytes(folder.path() / "TELVANO.ini"), expected);
 }
@@ -196,7 +196,7 @@ TEST_F(ExitSettingsTest, ExitWritesTheChoicesAndTheShownPortName) {
 TEST_F(ExitSettingsTest, ExitFromAnotherCurrentFolderStillWritesWhereTheSettingsWereRead) {
   makeForm();
   form->show();
-  TempCurrentDirectory elsewhere;  // the user's file dialogs may move around
+  TempCurrentFolder elsewhere{"telvano-ui"};  // the user's file dialogs may move around
 
   QTest::mouseClick(form->Button4, Qt::LeftButton);
 

@@ -77,7 +77,7 @@ TEST_F(UserDialogsTest, QuestionHasNoCaptionNoIconAndAnswersYesOrNo) {
 }
 
 TEST_F(UserDialogsTest, SaveDialogAddsTheSuffixOffersTheLastNameAndLeavesOverwritingToTheCommand) {
-  TempCurrentDirectory folder;
+  TempCurrentFolder folder{"telvano-ui"};
   const QString last = QString::fromStdString((folder.path() / "last.syx").string());
   WriteBytes(folder.path() / "last.syx", {1});
   QString offered;
@@ -109,8 +109,8 @@ TEST_F(UserDialogsTest, CancelledOpenDialogGivesNothing) {
 }
 
 TEST_F(UserDialogsTest, BothFileDialogsOpenInTheFolderGiven) {
-  TempCurrentDirectory current;
-  TempCurrentDirectory given;  // current folder now; the dialogs are sent elsewhere
+  TempCurrentFolder current{"telvano-ui"};
+  TempCurrentFolder given{"telvano-ui"};  // current folder now; the dialogs are sent elsewhere
   const QString folder = QString::fromStdString(given.path().string());
   std::filesystem::current_path(current.path());
   std::vector<QString> shown;
