@@ -38,6 +38,7 @@ class TimingLink final : public SerialLink {
     return inner_.open_port(portName, speed, parity, byteSize, modemEvents);
   }
   void close_port() override { inner_.close_port(); }
+  OpenFailure last_open_failure() const override { return inner_.last_open_failure(); }
   bool set_line(int32_t speed, bool rtsOn, bool ctsFlowControl) override {
     return inner_.set_line(speed, rtsOn, ctsFlowControl);
   }

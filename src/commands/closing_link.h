@@ -23,6 +23,7 @@ class ClosingLink final : public SerialLink {
     ui_.setDropping(true);
     engine_.close_port();
   }
+  OpenFailure last_open_failure() const override { return engine_.last_open_failure(); }
   bool set_line(int32_t speed, bool rtsOn, bool cts) override {
     return engine_.set_line(speed, rtsOn, cts);
   }

@@ -3,6 +3,7 @@
 #include "files/port_name.h"
 #include "transfer/converter_controls.h"
 #include "transfer/reset_transfer.h"
+#include "commands/port_failure_text.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void OpenPort(TransferContext& ctx) {
     return;
   }
   if (ctx.link.open_port(s.PortName.c_str(), s.BaudRate, 0, 8, false) != SerialLink::kOpenOk) {
-    ReportOpeningFailed(ctx, "");
+    ReportOpeningFailed(ctx, OpenFailureLine(s.PortName, ctx.link.last_open_failure()));
     return;
   }
 

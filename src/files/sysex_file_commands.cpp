@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/replace_file.h"
+#include "transfer/dump_report.h"
 #include "transfer/port_open_check.h"
 #include "transfer/reset_transfer.h"
 
@@ -103,6 +104,7 @@ void Bt_LoadClick(TransferContext& ctx) {
 
   w.appendLog(" File " + path + " has been read. ( L: " + std::to_string(s.DataLength) +
               " ) ");
+  LogSysexSummary(w, s.DataBuffer.data(), s.DataLength);
   s.DataCursor = 0;
   s.Progress = s.DataLength;  // what "Write to memory" still has to send
   w.beep();

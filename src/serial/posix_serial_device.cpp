@@ -66,10 +66,15 @@ PosixSerialDevice::~PosixSerialDevice() { close(); }
 bool PosixSerialDevice::open(const char* path) {
   // Non-blocking: neither the open nor any read or write may wait on the line
   // (no carrier, CTS held off); the worker polls instead.
+  error_ = 0;
   int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
   // isatty only asks; a file that is no terminal is left exactly as it was.
   if (!isatty(fd)) {
+    error_ = ENOTTY;
     ::close(fd);
     return false;
   }
@@ -77,6 +82,8 @@ bool PosixSerialDevice::open(const char* path) {
   // tool itself) keep away from a port held by flock; TIOCEXCL makes the
   // kernel refuse further opens by programs that do not.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Held by another program: the same answer the kernel gives for TIOCEXCL.
+    error_ = errno == EWOULDBLOCK ? EBUSY : errno;
     ::close(fd);
     return false;
   }
@@ -126,24 +133,43 @@ bool PosixSerialDevice::watch_modem_status(uint32_t mask) {
   if (mask == 0) return true;
   // Changes are followed by polling TIOCMGET, so that must work here.
   int lines = 0;
-  return ioctl(fd_, TIOCMGET, &lines) == 0;
+  if (ioctl(fd_, TIOCMGET, &lines) == 0) return true;
+  error_ = errno;
+  return false;
 }
 
 bool PosixSerialDevice::set_byte_reads() {
   termios tio{};
-  if (tcgetattr(fd_, &tio) != 0) return false;
+  if (tcgetattr(fd_, &tio) != 0) {
+    error_ = errno;
+    return false;
+  }
   // VTIME counts in tenths of a second and cannot express the 80 ms gap, and
   // a VMIN above 1 keeps poll() from reporting bytes that are already there.
   tio.c_cc[VMIN] = 1;
   tio.c_cc[VTIME] = 0;
-  return tcsetattr(fd_, TCSANOW, &tio) == 0;
+  if (tcsetattr(fd_, TCSANOW, &tio) == 0) return true;
+  error_ = errno;
+  return false;
 }
 
 ApplyResult PosixSerialDevice::apply(const LineSettings& s) {
+  // A driver that quietly keeps other settings than the ones asked for gives
+  // no errno; to the user that is an invalid setting all the same.
+  error_ = EINVAL;
+  const ApplyResult result = apply_settings(s);
+  if (result != ApplyResult::Refused) error_ = 0;
+  return result;
+}
+
+ApplyResult PosixSerialDevice::apply_settings(const LineSettings& s) {
   tcflag_t format = 0;
   if (s.speed <= 0 || !FormatFlags(s, format)) return ApplyResult::Refused;
   termios tio{};
-  if (tcgetattr(fd_, &tio) != 0) return ApplyResult::Refused;
+  if (tcgetattr(fd_, &tio) != 0) {
+    error_ = errno;
+    return ApplyResult::Refused;
+  }
 
   // Raw bytes both ways: MIDI data uses all 256 values, so nothing may be
   // translated (CR/LF, 0x7F), stripped, marked, echoed or taken as a control
@@ -163,7 +189,10 @@ ApplyResult PosixSerialDevice::apply(const LineSettings& s) {
 
   const speed_t standard = StandardSpeed(s.speed);
   if (standard != B0) cfsetspeed(&tio, standard);
-  if (tcsetattr(fd_, TCSANOW, &tio) != 0) return ApplyResult::Refused;
+  if (tcsetattr(fd_, TCSANOW, &tio) != 0) {
+    error_ = errno;
+    return ApplyResult::Refused;
+  }
   if (standard == B0 && !SetAnySpeed(fd_, s.speed)) return ApplyResult::Refused;
 
   // tcsetattr succeeds when any part of the change took, so check what the

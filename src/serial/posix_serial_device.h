@@ -24,7 +24,11 @@ class PosixSerialDevice final : public SerialDevice {
   bool set_byte_reads() override;
   ApplyResult apply(const LineSettings& settings) override;
   bool modem_status(ModemStatus& status) override;
+  int last_error() const override { return error_; }
 
  private:
+  ApplyResult apply_settings(const LineSettings& settings);
+
   int fd_ = -1;
+  int error_ = 0;
 };

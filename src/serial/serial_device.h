@@ -72,4 +72,9 @@ class SerialDevice {
   virtual ApplyResult apply(const LineSettings& settings) = 0;
 
   virtual bool modem_status(ModemStatus& status) = 0;
+
+  // The errno of the last open() or configuration step that failed: ENOTTY
+  // for a file that is no terminal, EBUSY for a device another program holds.
+  // 0 when the device cannot tell.
+  virtual int last_error() const { return 0; }
 };

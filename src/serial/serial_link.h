@@ -20,6 +20,18 @@ class SerialLink {
   static constexpr uint32_t kNoPortName = 16;
   static constexpr uint32_t kEventMissing = 32;
 
+  // Which step of the last open_port failed, and the system's error number
+  // (errno) it gave, so the user can be told why; the result code alone
+  // cannot tell a missing device from one held by another program.
+  enum class OpenStep { None, Name, Device, Mask, Timeouts, Settings, Events };
+  struct OpenFailure {
+    OpenStep step = OpenStep::None;
+    int error = 0;  // 0 when the step has no errno to give
+  };
+  // Step None after a successful open_port. Pure, so that no wrapper of the
+  // engine can forget to pass it on.
+  virtual OpenFailure last_open_failure() const = 0;
+
   virtual void set_handler(SerialEventHandler handler) = 0;
   // Bytes asked for by each read, 1 to 256 (larger sizes are stored as 256).
   virtual void set_receive_size(int32_t size) = 0;

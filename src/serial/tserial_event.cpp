@@ -1,5 +1,6 @@
 #include "serial/tserial_event.h"
 
+#include <cerrno>
 #include <cstring>
 
 Tserial_event::Tserial_event() : port(system_device), transfers(events) {}
@@ -43,6 +44,9 @@ bool Tserial_event::form_device_path(const char* portName) {
 
 uint32_t Tserial_event::open_port(const char* portName, int32_t speed, int32_t parity,
                                   uint8_t byteSize, bool modemEvents) {
+  // The engine's own connection still holds the port in the two early ways
+  // out: to the user that is a port in use.
+  open_failure = {OpenStep::Device, EBUSY};
   if (worker.joinable()) {
     // From the handler the worker would wait for itself.
     if (worker.get_id() == std::this_thread::get_id()) return kCannotOpen;
@@ -69,10 +73,16 @@ uint32_t Tserial_event::open_port(const char* portName, int32_t speed, int32_t p
   device_path[0] = '\0';
 
   uint32_t result = kOpenOk;
+  open_failure = {};
+  // Each failing step below records itself; the last one decides, as it
+  // decides the result.
+  auto failed = [this](OpenStep step, int error) { open_failure = {step, error}; };
   if (portName == nullptr) {
     result = kNoPortName;
+    failed(OpenStep::Name, 0);
   } else if (!form_device_path(portName)) {
     result = kCannotOpen;
+    failed(OpenStep::Name, portName[0] == '\0' ? ENOENT : ENAMETOOLONG);
   } else {
     modem_events = modemEvents;
     LineSettings settings;
@@ -86,16 +96,29 @@ uint32_t Tserial_event::open_port(const char* portName, int32_t speed, int32_t p
     line = settings;
     if (!port.open(device_path)) {
       result = kCannotOpen;
+      failed(OpenStep::Device, port.last_error());
     } else {
       // Each step is made whatever the earlier ones gave; the last failure
       // decides the result.
-      if (!port.watch_modem_status(modemEvents ? kModemEventMask : 0)) result = kMaskRefused;
-      if (!port.set_byte_reads()) result = kTimeoutsRefused;
+      if (!port.watch_modem_status(modemEvents ? kModemEventMask : 0)) {
+        result = kMaskRefused;
+        failed(OpenStep::Mask, port.last_error());
+      }
+      if (!port.set_byte_reads()) {
+        result = kTimeoutsRefused;
+        failed(OpenStep::Timeouts, port.last_error());
+      }
       // A device without modem lines (a pseudo-terminal) still carries data.
-      if (port.apply(line) == ApplyResult::Refused) result = kSettingsRefused;
+      if (port.apply(line) == ApplyResult::Refused) {
+        result = kSettingsRefused;
+        failed(OpenStep::Settings, port.last_error());
+      }
     }
   }
-  if (!events.exist()) result = kEventMissing;
+  if (!events.exist()) {
+    result = kEventMissing;
+    failed(OpenStep::Events, 0);
+  }
 
   if (result != kOpenOk) {
     std::lock_guard lock(port_mutex);

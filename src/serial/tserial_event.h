@@ -55,6 +55,7 @@ class Tserial_event final : public SerialLink {
   const uint8_t* receive_data() override;
   void receive_done() override;
   void send_block(const uint8_t* data, int32_t length) override;
+  OpenFailure last_open_failure() const override { return open_failure; }
 
  private:
   static constexpr auto kCloseWait = std::chrono::milliseconds(500);
@@ -71,6 +72,7 @@ class Tserial_event final : public SerialLink {
   void report_modem_status(uint32_t mask);
 
   bool modem_events = false;
+  OpenFailure open_failure;  // owner's thread only
   // "/dev/" and the longest port name, and the terminator.
   char device_path[5 + kMaxPortName + 1] = {};
   WorkerEvents events;

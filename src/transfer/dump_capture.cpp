@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "transfer/dump_report.h"
 #include "transfer/port_open_check.h"
 #include "transfer/reset_transfer.h"
 
@@ -28,11 +29,28 @@ void EndSingleBlockDump(TransferContext& ctx) {
   ctx.window.setText(Control::Button_Open, "Close");
 }
 
+// In single-block mode whatever follows the block is ignored. When that is
+// more than line noise, the dump most likely had more blocks: say so, once.
+void NoteDataAfterBlock(TransferContext& ctx, const uint8_t* bytes, int count) {
+  TransferState& s = ctx.state;
+  if (s.DataAfterBlockNoted) return;
+  for (int i = 0; i < count; ++i) {
+    if (IsDroppedRealTime(bytes[i])) continue;
+    s.DataAfterBlockNoted = true;
+    ctx.window.appendLog(kMoreDataFollowed);
+    return;
+  }
+}
+
 void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
   TransferState& s = ctx.state;
   const bool multi = MultiBlockMode(ctx);
+  // Where the bytes that come after a finished single block begin.
+  int afterBlock = 0;
+  bool endedHere = false;
 
   if (!s.TransferDone) {
+    afterBlock = count;
     for (int i = 0; i < count; ++i) {
       const uint8_t b = bytes[i];
       if (IsDroppedRealTime(b)) continue;
@@ -54,6 +72,8 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
       }
       if (!multi && b == kSysExEnd) {
         EndSingleBlockDump(ctx);
+        endedHere = true;
+        afterBlock = i + 1;
         break;
       }
     }
@@ -69,7 +89,11 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
     std::snprintf(line, sizeof line, " > %ld ", static_cast<long>(s.DataLength));
     ctx.window.appendLog(line);
     s.Progress = s.DataLength;
+    if (!endedHere) ctx.window.setProgress(s.DataLength, 0);
   }
+
+  if (endedHere) ReportDumpEnd(ctx);
+  if (!multi && s.TransferDone) NoteDataAfterBlock(ctx, bytes + afterBlock, count - afterBlock);
 }
 
 void ShowChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
@@ -96,6 +120,7 @@ void Button2Click(TransferContext& ctx) {
   s.Progress = 0;
   s.DumpArmed = true;
   s.TransferDone = false;
+  s.DataAfterBlockNoted = false;
   ctx.window.clearLog();
   ctx.window.setText(Control::Label4, kLabel4Blank);
   ctx.window.appendLog(" Run the Bulk Memory Dump function on your MIDI keyboard. ");

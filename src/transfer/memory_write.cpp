@@ -5,6 +5,8 @@
 #include "transfer/converter_controls.h"
 
 #include "transfer/port_open_check.h"
+#include "transfer/sysex_summary.h"
+#include "transfer/write_check.h"
 
 namespace {
 
@@ -41,11 +43,18 @@ void SendChunk(TransferContext& ctx) {
   s.BlockInFlight = true;
   s.Progress -= n;
   LogRemaining(ctx, s.Progress);
+  ctx.window.setProgress(s.DataCursor, s.WriteTotal);
 
   if (s.TransferDone) {
+    const long notSent = s.DataLength - s.DataCursor;
     s.DataLength = 0;
     s.Progress = 0;
     ctx.window.appendLog(kWriteCompleted);
+    if (!multi && notSent > 0) {
+      char line[96];
+      std::snprintf(line, sizeof line, kBytesNotSent, notSent);
+      ctx.window.appendLog(line);
+    }
     // The controls come back with the finish, once the line is put back:
     // a dump armed before that would run on the write's line settings.
   }
@@ -61,11 +70,29 @@ void Bt_StoreClick(TransferContext& ctx) {
     ctx.window.beep();
     return;
   }
+  // Overwriting the synthesizer's memory with data that is not sound SysEx
+  // cannot be undone: let the user decide first. No leaves everything as it
+  // was, the data still loaded.
+  const bool multi = ctx.window.isChecked(Control::CheckBox2);
+  const std::size_t toSend =
+      multi ? static_cast<std::size_t>(s.DataLength)
+            : FirstBlockEnd(s.DataBuffer.data(), static_cast<std::size_t>(s.DataLength));
+  // A write that waited for the test was looked at when it was given.
+  const bool confirmed = s.WriteConfirmed;
+  s.WriteConfirmed = false;
+  if (!confirmed) {
+    if (const auto doubt = WriteDoubt(s.DataBuffer.data(), toSend)) {
+      if (!ctx.window.askYesNo(*doubt)) return;
+    }
+  }
+  s.WriteTotal = static_cast<int32_t>(toSend);
+
   if (s.TestBusy) {
     // The test still offers its blocks from its pauses; the write starts as
     // soon as the test ends, so the chord's Note Off is never left out.
     if (!s.WriteQueued) {
       s.WriteQueued = true;
+      s.WriteConfirmed = true;
       ctx.window.setCommandControlsEnabled(false);
       ctx.window.appendLog(" Write to memory starts when the test has ended. ");
     }
@@ -108,6 +135,7 @@ void FinishWrite(TransferContext& ctx) {
   // Closing the port while the line was being put back ended the write.
   if (!s.WriteRunning) return;
   s.WriteRunning = false;
+  ctx.window.setProgress(0, 0);
   s.TransferDone = false;
   s.SendMode = false;
   s.DumpArmed = false;

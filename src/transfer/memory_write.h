@@ -19,3 +19,5 @@ void FinishWrite(TransferContext& ctx);
 inline constexpr const char* kFirstOpenFile = " First open the SysEx file ! ";
 inline constexpr const char* kWriteCompleted = " Memory bulk loading completed. ";
 inline constexpr int kWriteChunkSize = 128;
+inline constexpr const char* kBytesNotSent =
+    " %ld bytes after the first block were not sent (tick multi blocks to send all) ";

@@ -17,6 +17,7 @@ void ResetTransfer(TransferContext& ctx, ResetVariant variant) {
     s.BlockIdleTicks = 0;
     s.WriteRunning = false;
     s.WriteQueued = false;
+    s.WriteConfirmed = false;
     // A new connection, or none: no SendDone of the old one is coming.
     s.BlockInFlight = false;
   }
@@ -27,6 +28,7 @@ void ResetTransfer(TransferContext& ctx, ResetVariant variant) {
   if (variant == ResetVariant::TooBig || variant == ResetVariant::Overload) {
     ctx.window.clearLog();
   }
+  ctx.window.setProgress(0, 0);
   ctx.window.setText(Control::Edit_Data, "");
   ctx.window.setText(Control::Label4, kLabel4Blank);
 

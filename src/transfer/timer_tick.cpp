@@ -1,5 +1,7 @@
 #include "transfer/timer_tick.h"
 
+#include "transfer/dump_report.h"
+
 void Timer1Timer(TransferContext& ctx) {
   TransferState& s = ctx.state;
 
@@ -13,6 +15,7 @@ void Timer1Timer(TransferContext& ctx) {
       ctx.window.setEnabled(Control::Button1, true);
       ctx.window.setEnabled(Control::Button2, true);
       ctx.window.setText(Control::Button_Open, "Close");
+      ReportDumpEnd(ctx);
       ctx.window.processPendingWork();
     }
   }

@@ -49,4 +49,13 @@ struct TransferState {
   // The engine drops a block offered meanwhile without notice, so a write
   // chunk is only ever offered while this is false.
   bool BlockInFlight = false;
+
+  // The bytes the running write sends in all: the whole data, or in
+  // single-block mode up to the first F7. The progress bar's 100 %.
+  int32_t WriteTotal = 0;
+  // The queued write (WriteQueued) has already passed the look at its data.
+  bool WriteConfirmed = false;
+  // A single-block dump has ended and more than line noise came after it;
+  // the user has been told so once for this dump.
+  bool DataAfterBlockNoted = false;
 };

@@ -72,6 +72,13 @@ class WindowOps {
   // The port lamp: lit lime, or unlit silver.
   virtual void setPortLamp(bool lit) = 0;
 
+  // The thin progress bar under the status line (Bevel2). total > 0: `done`
+  // of `total` bytes have been handed to the port; total 0 and done > 0:
+  // `done` bytes have arrived so far, of an unknown whole; both 0: nothing
+  // runs, and the bar looks like the separator it stands in for. Cheap
+  // enough to call for every chunk.
+  virtual void setProgress(long done, long total) = 0;
+
   // The system's default alert sound; returns at once.
   virtual void beep() = 0;
   // Modal error box: the text, caption "Error", error icon, OK button.

@@ -20,6 +20,7 @@ class QTimer;
 class ApdStatusLight;
 class AutoSizeLabel;
 class BevelFrame;
+class ProgressBevel;
 class ClosingLink;
 class LogPane;
 class QtUiExecutor;
@@ -92,7 +93,7 @@ class TForm1 : public QWidget {
   QLabel* Label4;
   QPushButton* Button4;
   BevelFrame* Bevel1;
-  BevelFrame* Bevel2;
+  ProgressBevel* Bevel2;
   ApdStatusLight* ApdStatusLight2;
   PortComboBox* ComboBox1;
   AutoSizeLabel* Label1;

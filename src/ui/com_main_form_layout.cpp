@@ -12,6 +12,7 @@
 #include "transfer/converter_controls.h"
 #include "ui/auto_size_label.h"
 #include "ui/bevel_frame.h"
+#include "ui/progress_bevel.h"
 #include "ui/com_main_form.h"
 #include "ui/log_pane.h"
 #include "ui/port_combo_box.h"
@@ -71,7 +72,7 @@ void TForm1::buildControls() {
   Label4 = Named(MakeFixedLabel(QString(126, QLatin1Char(' ')), this), "Label4");
   Label4->setGeometry(16, 272, 601, 13);
 
-  Bevel2 = Named(new BevelFrame({BevelFrame::Edge::Lowered}, this), "Bevel2");
+  Bevel2 = Named(new ProgressBevel(this), "Bevel2");
   Bevel2->setGeometry(16, 289, 473, 8);
 
   ComboBox1 = Named(new PortComboBox(this), "ComboBox1");

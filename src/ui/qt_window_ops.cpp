@@ -17,6 +17,7 @@
 #include "ui/file_filter.h"
 #include "ui/log_pane.h"
 #include "ui/port_combo_box.h"
+#include "ui/progress_bevel.h"
 #include "ui/qt_ui_executor.h"
 #include "ui/radio_group.h"
 #include "ui/status_light.h"
@@ -149,6 +150,8 @@ void QtWindowOps::setPortLamp(bool lit) {
   form_.ApdStatusLight2->setLitColor(lit ? kLime : kSilver);
   form_.ApdStatusLight2->setLit(lit);
 }
+
+void QtWindowOps::setProgress(long done, long total) { form_.Bevel2->setProgress(done, total); }
 
 void QtWindowOps::beep() { QApplication::beep(); }
 

@@ -33,6 +33,7 @@ class QtWindowOps final : public WindowOps {
   void setItemIndex(Control control, int index) override;
   void setPortList(const std::vector<PortChoice>& choices) override;
   void setPortLamp(bool lit) override;
+  void setProgress(long done, long total) override;
   void beep() override;
   void showError(const std::string& text) override;
   bool askYesNo(const std::string& text) override;

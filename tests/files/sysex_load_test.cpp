@@ -27,8 +27,12 @@ TEST_F(SysExLoad, LoadsEveryByteValueUnchangedAndLeavesOnlyOpenAndWriteEnabled) 
   EXPECT_EQ(window.effects,
             Join({{"clear", "open-dialog", "text Label4=File to send: " + path + " "},
                   SwitchAll("disable"),
-                  {"log:  File " + path + " has been read. ( L: 512 ) ", "beep", "process",
-                   "enable Bt_Load", "enable Bt_Store"}}));
+                  {"log:  File " + path + " has been read. ( L: 512 ) ",
+                   // 00..FF then FF..00: a block F0..F7 of status bytes only
+                   // (no maker ID), and one from the second F0 to the end.
+                   "log:  512 bytes in 2 blocks (none) ", "log:  263 bytes outside SysEx blocks ",
+                   "log:  Block 2 is cut short ", "beep", "process", "enable Bt_Load",
+                   "enable Bt_Store"}}));
   EXPECT_EQ(window.dialogFilters, std::vector<std::string>{kFilter});
   EXPECT_EQ(window.dialogArguments, std::vector<std::string>{""});
 
@@ -73,8 +77,17 @@ TEST_P(SysExLoadSize, AcceptsOnlyFilesBelowTheLimit) {
   if (c.accepted) {
     EXPECT_EQ(state.DataLength, c.size);
     EXPECT_TRUE(heldData() == bytes);
-    EXPECT_EQ(window.log, std::vector<std::string>{" File " + path + " has been read. ( L: " +
-                                                   std::to_string(c.size) + " ) "});
+    ASSERT_FALSE(window.log.empty());
+    EXPECT_EQ(window.log[0],
+              " File " + path + " has been read. ( L: " + std::to_string(c.size) + " ) ");
+    // A file with data is described after its read line; an empty one is not.
+    if (c.size == 0) {
+      EXPECT_EQ(window.log.size(), 1u);
+    } else {
+      ASSERT_GE(window.log.size(), 2u);
+      EXPECT_EQ(window.log[1].rfind(" " + std::to_string(c.size) + " bytes in ", 0), 0u)
+          << window.log[1];
+    }
     return;
   }
   EXPECT_EQ(window.effects,

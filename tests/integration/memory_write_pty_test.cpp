@@ -72,6 +72,8 @@ TEST(MemoryWriteOverPty, EveryByteArrivesUnchangedAndInOrder) {
   while (data.size() < 3000) data.push_back(static_cast<uint8_t>(random()));
   LoadIntoBuffer(*rig.state, data);
   rig.window.checked[Control::CheckBox2] = true;  // multi blocks: send it whole
+  // Every byte value, so no SysEx: Yes to the question before writing it.
+  rig.window.yesNoAnswers.push_back(true);
 
   Bt_StoreClick(rig.ctx);
   std::vector<uint8_t> received;

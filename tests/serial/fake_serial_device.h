@@ -22,6 +22,8 @@ class FakeSerialDevice final : public SerialDevice {
   void refuse_mask(bool refuse) { locked([&] { refuse_mask_ = refuse; }); }
   void refuse_byte_reads(bool refuse) { locked([&] { refuse_byte_reads_ = refuse; }); }
   void refuse_settings(bool refuse) { locked([&] { refuse_settings_ = refuse; }); }
+  // The errno every failed step reports.
+  void set_error(int error) { locked([&] { error_ = error; }); }
   void set_output_queue(int bytes) { locked([&] { output_queue_ = bytes; }); }
   void set_modem_status(ModemStatus status) { locked([&] { status_ = status; }); }
   // Bytes that have come in on the line, for the next reads.
@@ -82,6 +84,7 @@ class FakeSerialDevice final : public SerialDevice {
     ++queue_queries_;
     return output_queue_;
   }
+  int last_error() const override { return copy(error_); }
   bool watch_modem_status(uint32_t) override { return !copy(refuse_mask_); }
   bool set_byte_reads() override { return !copy(refuse_byte_reads_); }
   ApplyResult apply(const LineSettings& settings) override {
@@ -116,6 +119,7 @@ class FakeSerialDevice final : public SerialDevice {
   bool present_ = true;
   bool open_ = false;
   bool refuse_mask_ = false;
+  int error_ = 0;
   bool refuse_byte_reads_ = false;
   bool refuse_settings_ = false;
   int output_queue_ = 0;

@@ -38,6 +38,7 @@ class FakeSerialLink : public SerialLink {
     return openResult;
   }
   void close_port() override { ++closeCalls; }
+  OpenFailure last_open_failure() const override { return openFailure; }
   bool set_line(int32_t speed, bool rtsOn, bool cts) override {
     lines.push_back({speed, rtsOn, cts, nowMs});
     return setLineResult;
@@ -67,6 +68,7 @@ class FakeSerialLink : public SerialLink {
   SerialEventHandler handler;
   int32_t receiveSize = 1;
   uint32_t openResult = 0;
+  OpenFailure openFailure;  // what last_open_failure() reports
   bool setLineResult = true;
   std::vector<OpenCall> openCalls;
   int closeCalls = 0;

@@ -73,6 +73,11 @@ void FakeWindow::showError(const std::string& text) {
   if (onError) onError();
 }
 
+void FakeWindow::setProgress(long done, long total) {
+  progress = {done, total};
+  progressCalls.push_back(progress);
+}
+
 bool FakeWindow::askYesNo(const std::string& text) {
   effects.push_back("ask: " + text);
   if (yesNoAnswers.empty()) return false;

@@ -21,6 +21,8 @@
 //   "process"              processPendingWork
 //   "pause 100"            pause
 // Reads record nothing. The current state of every control is kept as well.
+// The progress bar is kept apart (progressCalls), since it moves with every
+// chunk and the effect sequences are about what the user reads and clicks.
 class FakeWindow : public WindowOps {
  public:
   FakeWindow();
@@ -36,6 +38,7 @@ class FakeWindow : public WindowOps {
   void setItemIndex(Control control, int index) override;
   void setPortList(const std::vector<PortChoice>& choices) override;
   void setPortLamp(bool lit) override;
+  void setProgress(long done, long total) override;
   void beep() override;
   void showError(const std::string& text) override;
   bool askYesNo(const std::string& text) override;
@@ -57,6 +60,12 @@ class FakeWindow : public WindowOps {
   std::vector<std::string> portList;  // the names
   std::vector<std::string> portDescriptions;
   bool lampLit = false;
+  struct Progress {
+    long done, total;
+    bool operator==(const Progress&) const = default;
+  };
+  std::vector<Progress> progressCalls;  // every setProgress, in order
+  Progress progress{0, 0};              // what the bar shows now
 
   // Scripted answers; an empty queue means "cancel" for dialogs, "No" for
   // questions. The filters and names passed to the dialogs are kept.

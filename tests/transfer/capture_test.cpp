@@ -76,7 +76,10 @@ TEST(Capture, SingleBlockEndBeepsEnablesSaveAndDumpAndShowsClose) {
   HandleIncomingBytes(f.ctx, b.data(), 4);
   EXPECT_EQ(f.window.effectsSince(mark),
             (std::vector<std::string>{"log:  > 3 ", "beep", "enable Button1", "enable Button2",
-                                      "text Button_Open=Close", "log:  > 5 "}));
+                                      "text Button_Open=Close", "log:  > 5 ",
+                                      "log:  5 bytes in 1 blocks (Yamaha 43h) ",
+                                      "log:  More data followed the block: tick multi blocks to "
+                                      "capture all of it "}));
   EXPECT_FALSE(f.state.InBlock);
   EXPECT_TRUE(f.state.DumpArmed);
 }
@@ -167,7 +170,8 @@ TEST(Capture, MultiBlockDumpEndsAfterTwentySilentTicks) {
   EXPECT_FALSE(f.state.InBlock);
   EXPECT_EQ(f.window.effectsSince(mark),
             (std::vector<std::string>{"beep", "enable Button1", "enable Button2",
-                                      "text Button_Open=Close", "process"}));
+                                      "text Button_Open=Close",
+                                      "log:  3 bytes in 1 blocks (Sequential 01h) ", "process"}));
   // Bytes after the end are neither stored nor shown.
   const std::size_t after = f.window.effects.size();
   HandleIncomingBytes(f.ctx, block.data(), 3);
@@ -241,7 +245,10 @@ TEST_F(CaptureLimitTest, FinishedDumpAtTheLimitSurvivesStrayBytes) {
   HandleIncomingBytes(f.ctx, junk.data(), 2);
   EXPECT_EQ(f.state.DataLength, MaxDataLength + 2);
   EXPECT_EQ(f.state.DataBuffer[MaxDataLength + 1], 0xF7);
-  EXPECT_TRUE(f.window.effectsSince(mark).empty());
+  // Only the hint that the dump went on past its block.
+  EXPECT_EQ(f.window.effectsSince(mark),
+            (std::vector<std::string>{"log:  More data followed the block: tick multi blocks to "
+                                      "capture all of it "}));
 }
 
 TEST_F(CaptureLimitTest, MultiBlockDumpEndedByCountdownAtTheLimitKeepsData) {

@@ -21,7 +21,12 @@ struct WriteFixture : TransferFixture {
   WriteFixture() { openPort(); }
 
   // What a file load leaves behind.
-  void load(const Bytes& data) { LoadIntoBuffer(state, data); }
+  void load(const Bytes& data) {
+    LoadIntoBuffer(state, data);
+    // Much of the data here is not SysEx at all; the question that asks
+    // before such data is written is answered Yes, and tested on its own.
+    window.yesNoAnswers.assign({true});
+  }
   // Plays the engine: the block in flight has been written.
   void sendDone() {
     link.completeSend();
@@ -66,6 +71,8 @@ struct ChunkCase {
   bool multi;
   std::vector<std::size_t> chunks;
   std::vector<std::string> counts;
+  // The line after the completion, when the data held more than was sent.
+  const char* notSent = nullptr;
 };
 
 class WriteChunkTest : public ::testing::TestWithParam<ChunkCase> {};
@@ -82,9 +89,16 @@ TEST_P(WriteChunkTest, ChunksAndCounts) {
   const Bytes sent = f.link.allBytes();
   EXPECT_TRUE(std::equal(sent.begin(), sent.end(), c.data.begin()));
   EXPECT_EQ(f.link.droppedBlocks, 0);
-  // Completion line right after the last count, then the finish.
-  ASSERT_GE(f.window.log.size(), 2u);
-  EXPECT_EQ(f.window.log.back(), " Memory bulk loading completed. ");
+  // Completion line right after the last count (followed by what was left
+  // unsent, if anything), then the finish.
+  ASSERT_GE(f.window.log.size(), 3u);
+  const std::size_t last = f.window.log.size() - 1;
+  if (c.notSent) {
+    EXPECT_EQ(f.window.log[last], c.notSent);
+    EXPECT_EQ(f.window.log[last - 1], " Memory bulk loading completed. ");
+  } else {
+    EXPECT_EQ(f.window.log[last], " Memory bulk loading completed. ");
+  }
   EXPECT_EQ(f.state.DataLength, 0);
   EXPECT_EQ(f.state.Progress, 0);
   EXPECT_FALSE(f.state.SendMode);
@@ -108,14 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {" < 200 ", " < 72 ", " < 0 "}},
         ChunkCase{"Multi200OneBlock", Block(200), true, {128, 72}, {" < 200 ", " < 72 ", " < 0 "}},
         ChunkCase{"SingleStopsAfterFirstBlock", Concat(Block(150), Block(150)), false, {128, 22},
-                  {" < 300 ", " < 172 ", " < 150 "}},
+                  {" < 300 ", " < 172 ", " < 150 "},
+                  " 150 bytes after the first block were not sent (tick multi blocks to send all) "},
         ChunkCase{"MultiSendsBothBlocks", Concat(Block(150), Block(150)), true, {128, 128, 44},
                   {" < 300 ", " < 172 ", " < 44 ", " < 0 "}},
         ChunkCase{"Exactly128", Plain(128), true, {128}, {" < 128 ", " < 0 "}},
         ChunkCase{"Multi129", Plain(129), true, {128, 1}, {" < 129 ", " < 1 ", " < 0 "}},
         ChunkCase{"Single10", Block(10), false, {10}, {" < 10 ", " < 0 "}},
         ChunkCase{"SingleTwoTinyBlocks", Bytes{0xF0, 0x01, 0xF7, 0xF0, 0x02, 0xF7}, false, {3},
-                  {" < 6 ", " < 3 "}},
+                  {" < 6 ", " < 3 "},
+                  " 3 bytes after the first block were not sent (tick multi blocks to send all) "},
         ChunkCase{"SingleWithoutF7SendsAll", Bytes{1, 2, 3, 4, 5}, false, {5}, {" < 5 ", " < 0 "}},
         ChunkCase{"OneByte", Bytes{0x42}, true, {1}, {" < 1 ", " < 0 "}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -115,6 +115,9 @@ TEST(TestTransmission, WriteGivenDuringTheChordStartsAfterItAndLosesNothing) {
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
   LoadIntoBuffer(f.state, data);
   f.setMultiBlock(true);
+  // The data is no SysEx: Yes to the question, which must come once only,
+  // when the write is given, not again when it starts after the chord.
+  f.window.yesNoAnswers.push_back(true);
 
   int turns = 0;
   f.window.onProcessPendingWork = [&] {

@@ -65,8 +65,12 @@ class StubDialogs final : public UserDialogs {
  private:
   static std::optional<QString> next(std::deque<std::optional<QString>>& q) {
     if (q.empty()) return std::nullopt;
-    auto answer = q.front();
+    // Taken out as a plain QString: copying the optional itself makes GCC
+    // warn about a maybe-uninitialized member where it inlines this.
+    const bool cancelled = !q.front().has_value();
+    const QString answer = cancelled ? QString() : *q.front();
     q.pop_front();
+    if (cancelled) return std::nullopt;
     return answer;
   }
   std::shared_ptr<Record> r_;

@@ -109,7 +109,9 @@ TEST_F(PtyFormTest, PortThatCannotBeOpenedLeavesTheWindowAsItWas) {
   typePortName(QStringLiteral("/nonexistent/ttyX"));
   clickOpen();
 
-  EXPECT_EQ(log(), std::vector<std::string>{" Port opening error ! "});
+  EXPECT_EQ(log(), (std::vector<std::string>{
+                       " Port opening error ! ",
+                       " /nonexistent/ttyX: no such device (is the converter plugged in?) "}));
   EXPECT_EQ(form->Button_Open->text(), QStringLiteral("Open port"));
   EXPECT_EQ(form->Label9->text(), QStringLiteral("Closed"));
   EXPECT_FALSE(form->ApdStatusLight2->lit());

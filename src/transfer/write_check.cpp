@@ -1,0 +1,18 @@
+#include "transfer/write_check.h"
+
+#include "transfer/sysex_summary.h"
+
+std::optional<std::string> WriteDoubt(const uint8_t* data, std::size_t length) {
+  const SysexSummary s = SummarizeSysex(data, length);
+  std::string reasons;
+  if (!s.startsWithF0) reasons += "The data does not begin with F0, the start of a SysEx block.\n";
+  if (!s.hasF7) reasons += "The data holds no F7, the end of a SysEx block.\n";
+  if (s.wrongCount == 1) {
+    reasons += "Block " + std::to_string(s.wrong[0]) + " has a wrong checksum.\n";
+  } else if (s.wrongCount > 1) {
+    reasons += std::to_string(s.wrongCount) + " blocks have a wrong checksum, the first is block " +
+               std::to_string(s.wrong[0]) + ".\n";
+  }
+  if (reasons.empty()) return std::nullopt;
+  return reasons + "Write it to the synthesizer's memory all the same?";
+}

@@ -1,0 +1,148 @@
+// Why a port did not open, in words: the errno texts and the lookup of the
+// device node's group.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "support/transfer_fixture.h"
+#include "commands/port_failure_text.h"
+#include "commands/port_opening.h"
+
+namespace {
+
+struct TextCase {
+  const char* name;
+  int error;
+  DeviceGroup group;
+  std::string line;
+};
+
+class PortFailureTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(PortFailureTextTest, NamesTheReason) {
+  const TextCase& c = GetParam();
+  EXPECT_EQ(PortFailureLine("/dev/ttyUSB0", c.error, c.group), c.line);
+}
+
+const DeviceGroup kOutsider{true, "dialout", false};
+const DeviceGroup kInside{true, "dialout", true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, PortFailureTextTest,
+    ::testing::Values(
+        TextCase{"NoSuchFile", ENOENT, {},
+                 " /dev/ttyUSB0: no such device (is the converter plugged in?) "},
+        TextCase{"NoDevice", ENODEV, {},
+                 " /dev/ttyUSB0: no such device (is the converter plugged in?) "},
+        TextCase{"NodeWithoutHardware", ENXIO, {},
+                 " /dev/ttyUSB0: no such device (is the converter plugged in?) "},
+        TextCase{"DeniedOutsideTheGroup", EACCES, kOutsider,
+                 " /dev/ttyUSB0: permission denied. Add your user to the group 'dialout' and "
+                 "log in again. "},
+        TextCase{"DeniedUucp", EACCES, DeviceGroup{true, "uucp", false},
+                 " /dev/ttyUSB0: permission denied. Add your user to the group 'uucp' and log "
+                 "in again. "},
+        TextCase{"DeniedInsideTheGroup", EACCES, kInside, " /dev/ttyUSB0: permission denied "},
+        TextCase{"DeniedGroupUnknown", EPERM, {}, " /dev/ttyUSB0: permission denied "},
+        TextCase{"Busy", EBUSY, {}, " /dev/ttyUSB0: in use by another program "},
+        TextCase{"NotATerminal", ENOTTY, {}, " /dev/ttyUSB0: not a serial port "},
+        TextCase{"Folder", EISDIR, {}, " /dev/ttyUSB0: not a serial port "},
+        TextCase{"OtherError", EIO, {}, std::string(" /dev/ttyUSB0: ") + std::strerror(EIO) + " "},
+        TextCase{"NoErrno", 0, {}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A fake device node: a file of its own with a group of its own.
+class DeviceGroupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = ::testing::TempDir() + "/fake_tty_" + std::to_string(getpid());
+    std::ofstream(path_) << "";
+    // A named group other than the file's present one.
+    setgrent();
+    for (group* g = getgrent(); g != nullptr; g = getgrent()) {
+      if (g->gr_gid != getegid()) {
+        gid_ = g->gr_gid;
+        name_ = g->gr_name;
+        break;
+      }
+    }
+    endgrent();
+    if (name_.empty() || chown(path_.c_str(), static_cast<uid_t>(-1), gid_) != 0) {
+      GTEST_SKIP() << "cannot give the file a group of its own here";
+    }
+  }
+  void TearDown() override { unlink(path_.c_str()); }
+
+  std::string path_;
+  gid_t gid_ = 0;
+  std::string name_;
+};
+
+TEST_F(DeviceGroupTest, ReadsTheNodesGroupAndWhetherTheUserIsInIt) {
+  const DeviceGroup outside = LookUpDeviceGroup(path_, {getegid()});
+  EXPECT_TRUE(outside.known);
+  EXPECT_EQ(outside.name, name_);
+  EXPECT_FALSE(outside.member);
+
+  const DeviceGroup inside = LookUpDeviceGroup(path_, {getegid(), gid_});
+  EXPECT_EQ(inside.name, name_);
+  EXPECT_TRUE(inside.member);
+
+  EXPECT_EQ(PortFailureLine(path_, EACCES, outside),
+            " " + path_ + ": permission denied. Add your user to the group '" + name_ +
+                "' and log in again. ");
+  EXPECT_EQ(PortFailureLine(path_, EACCES, inside), " " + path_ + ": permission denied ");
+}
+
+TEST(DeviceGroupLookup, MissingNodeIsUnknown) {
+  EXPECT_FALSE(LookUpDeviceGroup("/dev/ttyNOSUCH97", CurrentUserGroups()).known);
+}
+
+TEST(DeviceGroupLookup, TheUserIsInTheirOwnEffectiveGroup) {
+  const std::string path = ::testing::TempDir() + "/own_group_" + std::to_string(getpid());
+  std::ofstream(path) << "";
+  // A new file takes the creator's effective group.
+  EXPECT_TRUE(LookUpDeviceGroup(path, CurrentUserGroups()).member);
+  unlink(path.c_str());
+}
+
+class OpenFailureLineTest : public ::testing::Test, public TransferFixture {};
+
+// The engine's reason follows the fixed line, for a bare name and a path.
+TEST_F(OpenFailureLineTest, FollowsThePortOpeningError) {
+  struct Case {
+    const char* port;
+    SerialLink::OpenFailure failure;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"ttyUSB0",
+       {SerialLink::OpenStep::Device, ENOENT},
+       {" Port opening error ! ", " /dev/ttyUSB0: no such device (is the converter plugged in?) "}},
+      {"/dev/pts/7",
+       {SerialLink::OpenStep::Device, EBUSY},
+       {" Port opening error ! ", " /dev/pts/7: in use by another program "}},
+      {"ttyS0",
+       {SerialLink::OpenStep::Settings, EINVAL},
+       {" Port opening error ! ", std::string(" /dev/ttyS0: ") + std::strerror(EINVAL) + " "}},
+      // Nothing to name without a port, nor without an errno.
+      {"", {SerialLink::OpenStep::Name, ENOENT}, {" Port opening error ! "}},
+      {"ttyUSB0", {SerialLink::OpenStep::Events, 0}, {" Port opening error ! "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    state.PortName = c.port;
+    link.openResult = SerialLink::kCannotOpen;
+    link.openFailure = c.failure;
+    Button_OpenClick(ctx);
+    EXPECT_EQ(window.log, c.log);
+    EXPECT_FALSE(state.PortOpen);
+  }
+}
+
+}  // namespace

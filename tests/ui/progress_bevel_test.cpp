@@ -1,0 +1,75 @@
+// The separator under the status line as a progress bar.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "qt_test_app.h"
+#include "ui/bevel_frame.h"
+#include "ui/progress_bevel.h"
+
+namespace {
+
+using Span = ProgressBevel::Span;
+
+class ProgressBevelTest : public ::testing::Test {
+ protected:
+  ProgressBevelTest() { bar.setGeometry(16, 289, 473, 8); }
+  // Made before the bar: a widget needs the application.
+  QApplication& app = TestApp();
+  ProgressBevel bar{nullptr};
+};
+
+// The inside is 471 pixels: 473 less the edge on either side.
+TEST_F(ProgressBevelTest, KnownTotalFillsItsShareFromTheLeft) {
+  struct Case {
+    long done, total;
+    Span span;
+  };
+  const Case cases[] = {
+      {0, 300, {0, 0}},     {128, 300, {0, 200}}, {256, 300, {0, 401}},
+      {300, 300, {0, 471}}, {400, 300, {0, 471}},  // never past the end
+  };
+  for (const Case& c : cases) {
+    bar.setProgress(c.done, c.total);
+    EXPECT_EQ(bar.span(), c.span) << c.done << " of " << c.total;
+  }
+}
+
+TEST_F(ProgressBevelTest, UnknownTotalSlidesAlongWithTheBytes) {
+  const long step = ProgressBevel::kBytesPerStep;
+  const int bar94 = 471 / 5;  // the sliding bar's width
+  struct Case {
+    long done;
+    Span span;
+  };
+  const Case cases[] = {
+      {10 * step, {0, 10}},                  // coming in at the left
+      {200 * step, {200 - bar94, bar94}},    // whole, under way
+      {500 * step, {500 - bar94, 471 - (500 - bar94)}},  // leaving at the right
+      {(471 + bar94 + 3) * step, {0, 3}},    // and in again
+  };
+  for (const Case& c : cases) {
+    bar.setProgress(c.done, 0);
+    EXPECT_EQ(bar.span(), c.span) << c.done;
+  }
+  // Another byte within the same step moves nothing.
+  bar.setProgress(10 * step, 0);
+  const Span before = bar.span();
+  bar.setProgress(10 * step + 1, 0);
+  EXPECT_EQ(bar.span(), before);
+}
+
+// Idle, the bar is the separator, pixel for pixel; running, it is not.
+TEST_F(ProgressBevelTest, IdleLooksExactlyLikeThePlainBevel) {
+  BevelFrame plain({BevelFrame::Edge::Lowered}, nullptr);
+  plain.setGeometry(16, 289, 473, 8);
+  const QImage separator = plain.grab().toImage();
+
+  bar.setProgress(150, 300);
+  EXPECT_NE(bar.grab().toImage(), separator);
+  bar.setProgress(0, 0);
+  EXPECT_EQ(bar.span(), Span{});
+  EXPECT_EQ(bar.grab().toImage(), separator);
+}
+
+}  // namespace
