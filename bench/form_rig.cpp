@@ -15,14 +15,15 @@ class ScriptedDialogs final : public UserDialogs {
 
   void showError(QWidget*, const QString& text) override { script_->errors.push_back(text); }
   bool askYesNo(QWidget*, const QString&) override { return false; }
-  std::optional<QString> chooseOpenFile(QWidget*, const QStringList&, const QString&) override {
+  std::optional<QString> chooseOpenFile(QWidget*, const QStringList&, const QString&,
+                                        const QString&) override {
     if (script_->openAnswers.empty()) return std::nullopt;
     QString answer = script_->openAnswers.front();
     script_->openAnswers.pop_front();
     return answer;
   }
   std::optional<QString> chooseSaveFile(QWidget*, const QStringList&, const QString&,
-                                        const QString&) override {
+                                        const QString&, const QString&) override {
     return std::nullopt;
   }
 
@@ -36,7 +37,7 @@ FormRig::FormRig(SerialLink& engine, const char* tag) : folder_(tag) {
   App();
   // No port list: the benchmarks type the simulator's path.
   form_ = std::make_unique<TForm1>(TForm1::Services{
-      *state_, engine, settings_, [] { return std::vector<std::string>{}; },
+      *state_, engine, settings_, [] { return std::vector<PortChoice>{}; },
       std::make_unique<ScriptedDialogs>(dialogs_)});
   form_->show();
   ServeFor(0.2);  // the first paint, as at the tool's start

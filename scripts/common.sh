@@ -1,12 +1,22 @@
-# Shared by the run and test scripts: install what is missing, nothing more.
+# Shared by the scripts: install what is missing, nothing more.
 set -euo pipefail
 
-TELVANO_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev
-                  xvfb xauth fonts-dejavu-core fonts-dejavu-extra)
+# What building and running the tool need (the test framework included: the
+# build's configure step looks for it).
+TELVANO_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev
+                  fonts-dejavu-core fonts-dejavu-extra)
+# What making the Debian package adds: dpkg-shlibdeps for its dependencies,
+# and `file`, which CPack uses to find the programs in it.
+TELVANO_PACKAGE_PACKAGES=(dpkg-dev file)
+# What only the tests add: the checks of the installed files.
+TELVANO_TEST_PACKAGES=("${TELVANO_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db)
 
+# telvano_install_missing [package...]: the given packages, or the base list.
 telvano_install_missing() {
+  local wanted=("$@")
+  ((${#wanted[@]})) || wanted=("${TELVANO_PACKAGES[@]}")
   local missing=()
-  for p in "${TELVANO_PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if ((${#missing[@]})); then

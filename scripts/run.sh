@@ -7,8 +7,14 @@ telvano_install_missing
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target telvano synth-sim
+# A window no one can see is of no use: say how to get a display instead.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found: starting the tool under a virtual X server (xvfb-run)."
-  exec xvfb-run -a -s "-screen 0 1024x768x24" ./build/telvano "$@"
+  cat >&2 <<'TEXT'
+No display: telvano is a desktop program and needs one to show its window.
+Start it from a desktop session (a terminal in GNOME, KDE, Xfce, ...), or
+log in with X forwarding (ssh -X user@host) and run this script again.
+The build is ready: ./build/telvano --help works without a display.
+TEXT
+  exit 1
 fi
 exec ./build/telvano "$@"

@@ -4,11 +4,13 @@
 #   build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, every test
 #   build-tsan/  ThreadSanitizer, the tests that run the engine's worker thread
 #                and the window's, whose executor hands work between threads
+# and, after the normal build, checks the install and the Debian package
+# (scripts/check_install.sh).
 # Any failure or sanitizer report fails the script.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/common.sh"
 cd "$here"
-telvano_install_missing
+telvano_install_missing "${TELVANO_PACKAGES[@]}" "${TELVANO_TEST_PACKAGES[@]}"
 
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
@@ -19,6 +21,9 @@ cmake --build build -j"$jobs"
 # Every test must carry a TIMEOUT, so a deadlock fails with the test's name.
 cmake -DBUILD_DIR=build -P "$here/scripts/check_test_timeouts.cmake"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== install and package"
+"$here/scripts/check_install.sh" build
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTELVANO_SANITIZE=address -DTELVANO_BENCH=OFF >/dev/null

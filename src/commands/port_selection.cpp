@@ -10,12 +10,13 @@ std::string PortNotExistsLine(const std::string& portName) {
 }
 
 void FillPortList(WindowOps& window, const TransferState& state,
-                  const std::vector<std::string>& ports) {
+                  const std::vector<PortChoice>& ports) {
   window.setPortList(ports);
   // Names are compared exactly, case included.
-  // A path the list does not show (a /dev/serial/by-id link, a
-  // pseudo-terminal) is as good a port when it is there.
-  const bool listed = std::find(ports.begin(), ports.end(), state.PortName) != ports.end();
+  // A path the list does not show (a pseudo-terminal, any other device
+  // path) is as good a port when it is there.
+  const bool listed = std::any_of(ports.begin(), ports.end(),
+                                  [&state](const PortChoice& p) { return p.name == state.PortName; });
   const bool pathThere = !state.PortName.empty() && state.PortName.front() == '/' &&
                          window.fileExists(state.PortName);
   // The name stays in the box either way: a converter that is only
@@ -24,6 +25,12 @@ void FillPortList(WindowOps& window, const TransferState& state,
   if (listed || pathThere) return;
   window.appendLog(PortNotExistsLine(state.PortName));
   window.processPendingWork();
+}
+
+void RefillPortList(WindowOps& window, const std::vector<PortChoice>& ports) {
+  const std::string shown = window.text(Control::ComboBox1);
+  window.setPortList(ports);
+  window.setText(Control::ComboBox1, shown);
 }
 
 void ComboBox1Change(WindowOps& window, TransferState& state) {

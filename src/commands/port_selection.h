@@ -10,13 +10,18 @@
 // The serial ports that are present, by the names the engine opens them with,
 // in the order the list shows them. Injected, so tests give a list of their
 // own and never look at real devices.
-using PortLister = std::function<std::vector<std::string>()>;
+using PortLister = std::function<std::vector<PortChoice>()>;
 
 // Second part of the window's creation, after the settings were read: fills
 // the port list and shows the stored port, or says in the log that it is
 // missing. PortName keeps the stored name either way.
 void FillPortList(WindowOps& window, const TransferState& state,
-                  const std::vector<std::string>& ports);
+                  const std::vector<PortChoice>& ports);
+
+// The drop-down of ComboBox1 opens: the list is made again from the ports
+// present now, and the box keeps the text it showed, typed or chosen. Nothing
+// is logged and PortName is not touched.
+void RefillPortList(WindowOps& window, const std::vector<PortChoice>& ports);
 
 // The user picked a port from the list or changed the typed text: the whole
 // text becomes the name the next opening uses. A text longer than a port

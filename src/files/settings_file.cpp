@@ -1,6 +1,7 @@
 #include "files/settings_file.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "files/replace_file.h"
@@ -53,17 +54,36 @@ std::optional<Settings> DecodeSettings(const std::vector<uint8_t>& bytes) {
   return settings;
 }
 
+std::string UserConfigDirectory(const char* xdgConfigHome, const char* home) {
+  namespace fs = std::filesystem;
+  if (xdgConfigHome != nullptr && fs::path(xdgConfigHome).is_absolute()) {
+    return (fs::path(xdgConfigHome) / "telvano").string();
+  }
+  if (home != nullptr && fs::path(home).is_absolute()) {
+    return (fs::path(home) / ".config" / "telvano").string();
+  }
+  return {};
+}
+
+std::string UserConfigDirectory() {
+  return UserConfigDirectory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
 void SettingsFile::captureStartDirectory() {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  std::filesystem::path current = std::filesystem::current_path(ec);
+  fs::path current = fs::current_path(ec);
   // Without a current folder the bare file name is the best there is.
   startDirectory_ = ec ? std::string() : current.string();
   captured_ = true;
+
+  const bool fileAtStart = fs::exists(fs::path(startDirectory_) / kFileName, ec);
+  directory_ = (fileAtStart || configDirectory_.empty()) ? startDirectory_ : configDirectory_;
 }
 
 std::string SettingsFile::path() const {
-  if (startDirectory_.empty()) return kFileName;
-  return (std::filesystem::path(startDirectory_) / kFileName).string();
+  if (directory_.empty()) return kFileName;
+  return (std::filesystem::path(directory_) / kFileName).string();
 }
 
 std::optional<Settings> SettingsFile::read() {
@@ -83,5 +103,9 @@ std::optional<Settings> SettingsFile::read() {
 
 bool SettingsFile::write(const Settings& settings) {
   if (!captured_) captureStartDirectory();
+  if (!directory_.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(directory_, ec);  // a failure shows in the write
+  }
   return ReplaceFileContents(path(), EncodeSettings(settings)) == 0;
 }

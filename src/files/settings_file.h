@@ -25,27 +25,49 @@ struct Settings {
 std::vector<uint8_t> EncodeSettings(const Settings& settings);
 std::optional<Settings> DecodeSettings(const std::vector<uint8_t>& bytes);
 
-// "TELVANO.ini" in the folder that was current when the tool started.
+// Where Linux keeps a user's settings for this tool: $XDG_CONFIG_HOME/telvano,
+// or ~/.config/telvano when that is not set (or not an absolute path, which
+// the XDG rules say to ignore). Empty when neither gives an absolute folder.
+std::string UserConfigDirectory(const char* xdgConfigHome, const char* home);
+// The same, from this process's environment.
+std::string UserConfigDirectory();
+
+// "TELVANO.ini". With a config folder, the file lives there, and the folder
+// is made on the first save; but a TELVANO.ini found at start-up in the
+// folder that was current then is used instead, and written back there
+// (portable use, and the files of earlier versions, which lived there). With
+// no config folder, the file is always the one in the start folder.
 class SettingsFile {
  public:
   static constexpr const char* kFileName = "TELVANO.ini";
 
-  // Start-up: remembers the current folder as the start folder and decodes
-  // the file there. Nothing when it is missing, unreadable or empty.
+  SettingsFile() = default;
+  explicit SettingsFile(std::string configDirectory)
+      : configDirectory_(std::move(configDirectory)) {}
+
+  // Start-up: remembers the current folder as the start folder, chooses the
+  // file's folder (above) and decodes the file there. Nothing when it is
+  // missing, unreadable or empty.
   std::optional<Settings> read();
 
-  // Replaces the file in the start folder as a whole, so a failed write
-  // leaves the old file as it was. Returns whether it was written.
+  // Replaces the file as a whole, in the folder read() chose (making it when
+  // needed), so a failed write leaves the old file as it was. Returns
+  // whether it was written.
   bool write(const Settings& settings);
 
   // The folder that read() found current; the file lives there, whatever
   // folder is current later.
   const std::string& startDirectory() const { return startDirectory_; }
+  // The folder the file is read from and written to; other small files of
+  // the tool go beside it.
+  const std::string& directory() const { return directory_; }
   std::string path() const;
 
  private:
   void captureStartDirectory();
 
+  std::string configDirectory_;
   std::string startDirectory_;
+  std::string directory_;
   bool captured_ = false;
 };

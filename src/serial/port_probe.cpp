@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,36 @@ PortName Classify(std::string_view name) {
 
 bool IsUart(const PortName& p) { return kFamilies[p.family] == "ttyS"; }
 
+// The first line of a sysfs attribute, without the blanks around it.
+std::string ReadAttribute(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  const auto first = line.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return {};
+  const auto last = line.find_last_not_of(" \t\r");
+  return line.substr(first, last - first + 1);
+}
+
+// Whether a by-id name already says `words`: udev writes blanks there as
+// underscores, and makers' strings differ in case.
+bool NameHolds(std::string name, std::string words) {
+  auto fold = [](std::string& text) {
+    for (char& c : text) {
+      c = (c == ' ') ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  };
+  fold(name);
+  fold(words);
+  return name.find(words) != std::string::npos;
+}
+
+std::string Joined(const std::string& first, const std::string& second) {
+  if (first.empty()) return second;
+  if (second.empty()) return first;
+  return first + ", " + second;
+}
+
 }  // namespace
 
 bool SystemUartAnswers(const std::string& name) {
@@ -58,10 +89,15 @@ bool SystemUartAnswers(const std::string& name) {
   return real;
 }
 
-PortProbe::PortProbe() : PortProbe("/dev", &SystemUartAnswers) {}
+PortProbe::PortProbe() : PortProbe("/dev", "/sys", &SystemUartAnswers) {}
 
 PortProbe::PortProbe(std::string devDirectory, UartCheck uartAnswers)
-    : dev_directory_(std::move(devDirectory)), uart_answers_(std::move(uartAnswers)) {}
+    : PortProbe(std::move(devDirectory), std::string(), std::move(uartAnswers)) {}
+
+PortProbe::PortProbe(std::string devDirectory, std::string sysDirectory, UartCheck uartAnswers)
+    : dev_directory_(std::move(devDirectory)),
+      sys_directory_(std::move(sysDirectory)),
+      uart_answers_(std::move(uartAnswers)) {}
 
 std::vector<std::string> PortProbe::present_ports() const {
   struct Found {
@@ -99,6 +135,66 @@ bool PortProbe::is_available(const std::string& portName) const {
   return std::find(present.begin(), present.end(), path.filename().string()) != present.end();
 }
 
+std::string PortProbe::usb_description(const std::string& kernelName) const {
+  const UsbNames names = usb_names(kernelName);
+  if (names.product.empty()) return names.maker;
+  if (names.maker.empty() || NameHolds(names.product, names.maker)) return names.product;
+  return names.product + " (" + names.maker + ")";
+}
+
+PortProbe::UsbNames PortProbe::usb_names(const std::string& kernelName) const {
+  if (sys_directory_.empty()) return {};
+  std::error_code ec;
+  const fs::path sysReal = fs::canonical(sys_directory_, ec);
+  if (ec) return {};
+  // device leads to the usb-serial port or to the USB interface; the USB
+  // device itself, which holds "product", is one or two folders up. The
+  // walk stays inside sysfs.
+  fs::path dir = fs::canonical(fs::path(sys_directory_) / "class/tty" / kernelName / "device", ec);
+  if (ec) return {};
+  const auto inSys = [&sysReal](const fs::path& p) {
+    const auto [end, at] = std::mismatch(sysReal.begin(), sysReal.end(), p.begin(), p.end());
+    return end == sysReal.end() && p != sysReal;
+  };
+  for (int up = 0; up < 4 && inSys(dir); ++up, dir = dir.parent_path()) {
+    if (!fs::exists(dir / "product", ec)) continue;
+    return {ReadAttribute(dir / "product"), ReadAttribute(dir / "manufacturer")};
+  }
+  return {};
+}
+
+std::vector<PortChoice> PortProbe::port_choices() const {
+  const std::vector<std::string> present = present_ports();
+  std::vector<PortChoice> choices;
+
+  const fs::path byId = fs::path(dev_directory_) / "serial/by-id";
+  std::error_code ec;
+  const fs::path devReal = fs::weakly_canonical(dev_directory_, ec);
+  std::vector<PortChoice> links;
+  for (fs::directory_iterator it(byId, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code linkError;
+    const fs::path target = fs::canonical(it->path(), linkError);
+    if (linkError || target.parent_path() != devReal) continue;
+    const std::string kernelName = target.filename().string();
+    if (std::find(present.begin(), present.end(), kernelName) == present.end()) continue;
+    const std::string linkName = it->path().filename().string();
+    const UsbNames usb = usb_names(kernelName);
+    std::string product;
+    if (usb.product.empty() || !NameHolds(linkName, usb.product)) product = usb_description(kernelName);
+    // The path as it will be opened and stored: under the real /dev.
+    links.push_back({(fs::path(dev_directory_) / "serial/by-id" / linkName).string(),
+                     Joined(kernelName, product)});
+  }
+  std::sort(links.begin(), links.end(),
+            [](const PortChoice& a, const PortChoice& b) { return a.name < b.name; });
+  choices = std::move(links);
+
+  for (const std::string& name : present) choices.push_back({name, usb_description(name)});
+  return choices;
+}
+
 std::vector<std::string> ListSerialPorts() { return PortProbe().present_ports(); }
+
+std::vector<PortChoice> ListPortChoices() { return PortProbe().port_choices(); }
 
 bool IsPortAvailable(const std::string& portName) { return PortProbe().is_available(portName); }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "serial/port_choice.h"
+
 // The controls of the main window that the logic touches, by their form names.
 enum class Control {
   Button_Open,  // "Open port" / "Close" (also "STOP !" while a dump runs)
@@ -62,8 +64,10 @@ class WindowOps {
   virtual int itemIndex(Control control) = 0;
   virtual void setItemIndex(Control control, int index) = 0;
 
-  // The port list of ComboBox1. Selecting from the program runs no handler.
-  virtual void setPortList(const std::vector<std::string>& names) = 0;
+  // The port list of ComboBox1: each item shows its name and description;
+  // choosing one puts the name alone into the box. Replacing the list leaves
+  // the box empty; selecting from the program runs no handler.
+  virtual void setPortList(const std::vector<PortChoice>& choices) = 0;
 
   // The port lamp: lit lime, or unlit silver.
   virtual void setPortLamp(bool lit) = 0;

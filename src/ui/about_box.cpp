@@ -19,6 +19,7 @@
 #include "ui/guarded_call.h"
 #include "ui/help_text.h"
 #include "ui/ui_fonts.h"
+#include "telvano_version.h"
 
 namespace {
 
@@ -100,6 +101,10 @@ void TAboutBox::buildControls() {
   linkColours.setColor(QPalette::WindowText, kGreen);
   Label3->setPalette(linkColours);
   Label3->installEventFilter(this);
+
+  VersionLabel = MakeLabel("VersionLabel",
+                           QStringLiteral("version ") + QString::fromLatin1(kTelvanoVersion),
+                           {184, 104, 72, 13}, this);
 
   Bevel2 = new BevelFrame({BevelFrame::Edge::Lowered}, this);
   Bevel2->setObjectName(QStringLiteral("Bevel2"));

@@ -44,6 +44,8 @@ class TAboutBox : public QDialog {
   QPushButton* Button1;
   QPlainTextEdit* Memo1;
   AutoSizeLabel* Label6;
+  // "version 1.1.0", in the free space between the two bevels.
+  AutoSizeLabel* VersionLabel;
 
   // Every way of closing (OK, the close button, Escape) passes here.
   void done(int result) override;

@@ -1,5 +1,7 @@
 #include "ui/app_icon.h"
 
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QtGlobal>
 
 // The resources live in a static library; without this their registration
@@ -13,9 +15,26 @@ static void EnsureResources() {
   (void)once;
 }
 
-QPixmap AppIconPixmap() {
+// Drawn from the same SVG that is installed as the desktop icon, so the
+// window, the about window and the menu show one picture. Rendered here
+// rather than through QIcon's SVG engine, which is a plugin that may be
+// missing at run time.
+QPixmap RenderAppIcon(int side) {
   EnsureResources();
-  return QPixmap(QStringLiteral(":/telvano/telvano_icon.xpm"));
+  QSvgRenderer renderer(QStringLiteral(":/telvano/telvano.svg"));
+  QPixmap picture(side, side);
+  picture.fill(Qt::transparent);
+  if (!renderer.isValid()) return picture;
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&painter);
+  return picture;
 }
 
-QIcon AppIcon() { return QIcon(AppIconPixmap()); }
+QPixmap AppIconPixmap() { return RenderAppIcon(32); }
+
+QIcon AppIcon() {
+  QIcon icon;
+  for (int side : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(RenderAppIcon(side));
+  return icon;
+}

@@ -23,6 +23,7 @@
 #include "ui/guarded_call.h"
 #include "ui/log_pane.h"
 #include "commands/port_opening.h"
+#include "ui/port_combo_box.h"
 #include "ui/qt_ui_executor.h"
 #include "ui/qt_window_ops.h"
 #include "ui/radio_group.h"
@@ -54,7 +55,7 @@ TForm1::TForm1(Services services)
       dialogs_(OrRealDialogs(std::move(services.dialogs))),
       executor_(std::make_unique<QtUiExecutor>()),
       link_(std::make_unique<ClosingLink>(engine_, *executor_)),
-      window_(std::make_unique<QtWindowOps>(*this, *executor_, *dialogs_)),
+      window_(std::make_unique<QtWindowOps>(*this, *executor_, *dialogs_, services.preferences)),
       ctx_{state_, *window_, *link_, PlainSleep},
       dispatch_(std::make_unique<SerialEventDispatch>(
           ctx_, *executor_, [this] { ::OnLinkClosed(ctx_, link_->closeRequested()); })) {
@@ -109,6 +110,8 @@ void TForm1::connectHandlers() {
   // Enter in the port box means the name just typed: "Open port", not the
   // form's default button (see eventFilter).
   ComboBox1->lineEdit()->installEventFilter(this);
+  connect(ComboBox1, &PortComboBox::popupAboutToShow, this,
+          [this] { RunGuarded([this] { ComboBox1DropDown(); }); });
   connect(Timer1, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
 }
 
@@ -120,11 +123,14 @@ void TForm1::installSerialHandler() {
 
 void TForm1::FormCreate() {
   ReadSettings(settings_, *window_, state_);
-  FillPortList(*window_, state_, listPorts_ ? listPorts_() : std::vector<std::string>{});
+  FillPortList(*window_, state_, listPorts_ ? listPorts_() : std::vector<PortChoice>{});
 }
 
 void TForm1::Button_OpenClick() { ::Button_OpenClick(ctx_); }
 void TForm1::ComboBox1Change() { ::ComboBox1Change(*window_, state_); }
+void TForm1::ComboBox1DropDown() {
+  RefillPortList(*window_, listPorts_ ? listPorts_() : std::vector<PortChoice>{});
+}
 void TForm1::RadioGroup1Click() { ::RadioGroup1Click(*window_); }
 void TForm1::CheckBox1Click() { ::CheckBox1Click(*window_); }
 void TForm1::Button_SendClick() { ::Button_SendClick(ctx_); }

@@ -7,10 +7,11 @@
 #include "transfer/transfer_context.h"
 #include "transfer/transfer_state.h"
 #include "commands/port_selection.h"
+#include "ui/port_combo_box.h"
 #include "ui/user_dialogs.h"
 
 class QCheckBox;
-class QComboBox;
+class PreferencesFile;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -44,6 +45,8 @@ class TForm1 : public QWidget {
     PortLister listPorts;
     // Null: the real message boxes and file dialogs.
     std::unique_ptr<UserDialogs> dialogs;
+    // Null: the file dialogs remember no folder between runs.
+    PreferencesFile* preferences = nullptr;
   };
 
   // Builds the controls, runs FormCreate (settings, port list) and then
@@ -62,6 +65,8 @@ class TForm1 : public QWidget {
   void FormCreate();
   void Button_OpenClick();
   void ComboBox1Change();
+  // The drop-down is about to open: the list is made again.
+  void ComboBox1DropDown();
   void RadioGroup1Click();
   void CheckBox1Click();
   void Button_SendClick();
@@ -90,7 +95,7 @@ class TForm1 : public QWidget {
   BevelFrame* Bevel1;
   ProgressBevel* Bevel2;
   ApdStatusLight* ApdStatusLight2;
-  QComboBox* ComboBox1;
+  PortComboBox* ComboBox1;
   AutoSizeLabel* Label1;
   AutoSizeLabel* Label2;
   RadioGroup* RadioGroup1;
@@ -128,6 +133,7 @@ class TForm1 : public QWidget {
   bool exiting_ = false;
 };
 
-// The window's caption, blanks included.
+// The window's caption, blanks included. It names the system the tool runs
+// on; this build is for Linux only (termios).
 inline constexpr const char* kMainWindowCaption =
-    "    TELVANO    ( MIDI - RS232 /USB   for win32 )    20.11.2017 ";
+    "    TELVANO    ( MIDI - RS232 /USB   for Linux )    20.11.2017 ";

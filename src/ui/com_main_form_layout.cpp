@@ -15,6 +15,7 @@
 #include "ui/progress_bevel.h"
 #include "ui/com_main_form.h"
 #include "ui/log_pane.h"
+#include "ui/port_combo_box.h"
 #include "ui/radio_group.h"
 #include "ui/status_light.h"
 #include "ui/ui_fonts.h"
@@ -74,7 +75,7 @@ void TForm1::buildControls() {
   Bevel2 = Named(new ProgressBevel(this), "Bevel2");
   Bevel2->setGeometry(16, 289, 473, 8);
 
-  ComboBox1 = Named(new QComboBox(this), "ComboBox1");
+  ComboBox1 = Named(new PortComboBox(this), "ComboBox1");
   ComboBox1->setGeometry(16, 312, 89, 21);
   ComboBox1->setEditable(true);
   // Typed names are used as they are; they never join the list.

@@ -3,13 +3,18 @@
 // serial handler), the hidden about window, and the message loop. The engine
 // outlives the windows.
 #include <QApplication>
+#include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
+#include "files/preferences_file.h"
 #include "files/settings_file.h"
 #include "serial/port_probe.h"
 #include "serial/tserial_event.h"
 #include "transfer/transfer_state.h"
 #include "ui/about_box.h"
+#include "ui/command_line.h"
 #include "ui/app_icon.h"
 #include "ui/com_main_form.h"
 #include "ui/guarded_call.h"
@@ -26,9 +31,12 @@ int RunApplication(Tserial_event& engine, SettingsFile& settings, int argc, char
   // the window's caption.)
   QApplication::setApplicationName(QStringLiteral("TELVANO"));
   QApplication::setWindowIcon(AppIcon());
+  // Lets Wayland desktops match the window to telvano.desktop and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("telvano"));
 
   try {
-    TForm1 form({TheTransferState, engine, settings, &ListSerialPorts, nullptr});
+    PreferencesFile preferences(settings);
+    TForm1 form({TheTransferState, engine, settings, &ListPortChoices, nullptr, &preferences});
     TAboutBox about(&form);
     form.setAboutBox(&about);
     form.show();
@@ -41,10 +49,30 @@ int RunApplication(Tserial_event& engine, SettingsFile& settings, int argc, char
   return 1;
 }
 
+// --help, --version and mistakes are answered before anything is made: no
+// display, engine or settings are needed for them. Returns the exit status,
+// or -1 when the tool is to start.
+int AnswerCommandLine(int argc, char** argv) {
+  const CommandLineChoice choice = ParseCommandLine(std::vector<std::string>(argv, argv + argc));
+  switch (choice.action) {
+    case CommandLineChoice::Action::Run: return -1;
+    case CommandLineChoice::Action::Help: std::fputs(UsageText().c_str(), stdout); return 0;
+    case CommandLineChoice::Action::Version:
+      std::printf("%s\n", VersionLine().c_str());
+      return 0;
+    case CommandLineChoice::Action::Usage:
+      std::fprintf(stderr, "telvano: unknown option '%s'\n%s", choice.offending.c_str(),
+                   UsageText().c_str());
+      return kUsageExitStatus;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = AnswerCommandLine(argc, argv); status >= 0) return status;
   Tserial_event engine;
-  SettingsFile settings;
+  SettingsFile settings(UserConfigDirectory());
   return RunApplication(engine, settings, argc, argv);
 }

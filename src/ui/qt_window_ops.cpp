@@ -8,12 +8,15 @@
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
+#include "files/preferences_file.h"
 #include "ui/auto_size_label.h"
 #include "ui/com_main_form.h"
 #include "ui/file_filter.h"
 #include "ui/log_pane.h"
+#include "ui/port_combo_box.h"
 #include "ui/progress_bevel.h"
 #include "ui/qt_ui_executor.h"
 #include "ui/radio_group.h"
@@ -29,8 +32,19 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-QtWindowOps::QtWindowOps(TForm1& form, QtUiExecutor& executor, UserDialogs& dialogs)
-    : form_(form), executor_(executor), dialogs_(dialogs) {}
+QtWindowOps::QtWindowOps(TForm1& form, QtUiExecutor& executor, UserDialogs& dialogs,
+                         PreferencesFile* preferences)
+    : form_(form), executor_(executor), dialogs_(dialogs), preferences_(preferences) {}
+
+QString QtWindowOps::dialogFolder() const {
+  if (preferences_ == nullptr) return {};
+  return Q(DialogStartFolder(preferences_->lastFolder(), std::getenv("HOME")));
+}
+
+void QtWindowOps::rememberFolderOf(const QString& chosen) {
+  if (preferences_ == nullptr) return;
+  preferences_->setLastFolder(QFileInfo(chosen).absolutePath().toStdString());
+}
 
 QWidget* QtWindowOps::widget(Control control) const {
   switch (control) {
@@ -120,10 +134,15 @@ void QtWindowOps::setItemIndex(Control control, int index) {
   form_.RadioGroup1Click();
 }
 
-void QtWindowOps::setPortList(const std::vector<std::string>& names) {
-  QComboBox* combo = form_.ComboBox1;
+void QtWindowOps::setPortList(const std::vector<PortChoice>& choices) {
+  PortComboBox* combo = form_.ComboBox1;
   combo->clear();
-  for (const std::string& name : names) combo->addItem(Q(name));
+  for (const PortChoice& choice : choices) {
+    combo->addItem(Q(choice.name));
+    const int item = combo->count() - 1;
+    combo->setItemData(item, Q(choice.description), PortComboBox::kDescriptionRole);
+    if (!choice.description.empty()) combo->setItemData(item, Q(choice.description), Qt::ToolTipRole);
+  }
   combo->setCurrentIndex(-1);
 }
 
@@ -142,15 +161,18 @@ bool QtWindowOps::askYesNo(const std::string& text) { return dialogs_.askYesNo(&
 
 std::optional<std::string> QtWindowOps::chooseOpenFile(const std::string& filter,
                                                        const std::string& fileName) {
-  auto chosen = dialogs_.chooseOpenFile(&form_, QtNameFilters(filter), Q(fileName));
+  auto chosen = dialogs_.chooseOpenFile(&form_, QtNameFilters(filter), Q(fileName), dialogFolder());
   if (!chosen) return std::nullopt;
+  rememberFolderOf(*chosen);
   return chosen->toStdString();
 }
 
 std::optional<std::string> QtWindowOps::chooseSaveFile(const std::string& filter,
                                                        const std::string& defaultExt) {
-  auto chosen = dialogs_.chooseSaveFile(&form_, QtNameFilters(filter), Q(defaultExt), lastSaveName_);
+  auto chosen = dialogs_.chooseSaveFile(&form_, QtNameFilters(filter), Q(defaultExt), lastSaveName_,
+                                        dialogFolder());
   if (!chosen) return std::nullopt;
+  rememberFolderOf(*chosen);
   lastSaveName_ = *chosen;
   return chosen->toStdString();
 }

@@ -5,6 +5,7 @@
 #include "transfer/window_ops.h"
 
 class QWidget;
+class PreferencesFile;
 class QtUiExecutor;
 class TForm1;
 class UserDialogs;
@@ -15,7 +16,11 @@ class UserDialogs;
 // change handler.
 class QtWindowOps final : public WindowOps {
  public:
-  QtWindowOps(TForm1& form, QtUiExecutor& executor, UserDialogs& dialogs);
+  // With preferences, the file dialogs start in the folder used last (or
+  // the home folder) and remember the folder of each file chosen; without,
+  // they start where Qt puts them.
+  QtWindowOps(TForm1& form, QtUiExecutor& executor, UserDialogs& dialogs,
+              PreferencesFile* preferences = nullptr);
 
   void appendLog(const std::string& line) override;
   void clearLog() override;
@@ -26,7 +31,7 @@ class QtWindowOps final : public WindowOps {
   void setChecked(Control control, bool checked) override;
   int itemIndex(Control control) override;
   void setItemIndex(Control control, int index) override;
-  void setPortList(const std::vector<std::string>& names) override;
+  void setPortList(const std::vector<PortChoice>& choices) override;
   void setPortLamp(bool lit) override;
   void setProgress(long done, long total) override;
   void beep() override;
@@ -42,10 +47,13 @@ class QtWindowOps final : public WindowOps {
 
  private:
   QWidget* widget(Control control) const;
+  QString dialogFolder() const;
+  void rememberFolderOf(const QString& chosen);
 
   TForm1& form_;
   QtUiExecutor& executor_;
   UserDialogs& dialogs_;
+  PreferencesFile* preferences_;
   // The save dialog offers the name chosen last time again.
   QString lastSaveName_;
 };

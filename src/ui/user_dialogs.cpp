@@ -27,8 +27,10 @@ std::optional<QString> RunFileDialog(QFileDialog& dialog) {
 
 std::optional<QString> QtUserDialogs::chooseOpenFile(QWidget* parent,
                                                      const QStringList& nameFilters,
-                                                     const QString& fileName) {
+                                                     const QString& fileName,
+                                                     const QString& folder) {
   QFileDialog dialog(parent);
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(nameFilters);
@@ -39,8 +41,10 @@ std::optional<QString> QtUserDialogs::chooseOpenFile(QWidget* parent,
 std::optional<QString> QtUserDialogs::chooseSaveFile(QWidget* parent,
                                                      const QStringList& nameFilters,
                                                      const QString& defaultSuffix,
-                                                     const QString& fileName) {
+                                                     const QString& fileName,
+                                                     const QString& folder) {
   QFileDialog dialog(parent);
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(nameFilters);

@@ -16,15 +16,18 @@ class UserDialogs {
   virtual void showError(QWidget* parent, const QString& text) = 0;
   // Yes and No, an empty caption, no icon. True for Yes.
   virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
-  // The chosen file's full path, or nothing when cancelled.
+  // The chosen file's full path, or nothing when cancelled. Both file
+  // dialogs open in `folder` (when not empty) unless fileName is a path.
   virtual std::optional<QString> chooseOpenFile(QWidget* parent, const QStringList& nameFilters,
-                                                const QString& fileName) = 0;
+                                                const QString& fileName,
+                                                const QString& folder) = 0;
   // The save dialog offers fileName (the name chosen last time) and adds
   // defaultSuffix to a name typed without one. It does not ask about
   // overwriting: the save command asks itself.
   virtual std::optional<QString> chooseSaveFile(QWidget* parent, const QStringList& nameFilters,
                                                 const QString& defaultSuffix,
-                                                const QString& fileName) = 0;
+                                                const QString& fileName,
+                                                const QString& folder) = 0;
 };
 
 // The real dialogs: QMessageBox and QFileDialog.
@@ -33,8 +36,8 @@ class QtUserDialogs final : public UserDialogs {
   void showError(QWidget* parent, const QString& text) override;
   bool askYesNo(QWidget* parent, const QString& text) override;
   std::optional<QString> chooseOpenFile(QWidget* parent, const QStringList& nameFilters,
-                                        const QString& fileName) override;
+                                        const QString& fileName, const QString& folder) override;
   std::optional<QString> chooseSaveFile(QWidget* parent, const QStringList& nameFilters,
-                                        const QString& defaultSuffix,
-                                        const QString& fileName) override;
+                                        const QString& defaultSuffix, const QString& fileName,
+                                        const QString& folder) override;
 };

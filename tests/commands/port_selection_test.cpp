@@ -17,6 +17,12 @@ struct ListCase {
   std::vector<std::string> logged;   // lines added to the log
 };
 
+std::vector<PortChoice> Undescribed(const std::vector<std::string>& names) {
+  std::vector<PortChoice> out;
+  for (const std::string& n : names) out.push_back({n, ""});
+  return out;
+}
+
 class PortListTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(PortListTest, ShowsTheStoredPortOrSaysItIsMissing) {
@@ -25,7 +31,7 @@ TEST_P(PortListTest, ShowsTheStoredPortOrSaysItIsMissing) {
   auto state = std::make_unique<TransferState>();
   state->PortName = c.stored;
 
-  FillPortList(window, *state, c.present);
+  FillPortList(window, *state, Undescribed(c.present));
 
   EXPECT_EQ(window.portList, c.present);
   EXPECT_EQ(window.texts[Control::ComboBox1], c.shown);
@@ -71,6 +77,54 @@ TEST(PortListTest, MissingPortLineIsShownBeforeStartUpGoesOn) {
   ASSERT_EQ(tail.size(), 2u);
   EXPECT_EQ(tail[0], "log:  Port  ttyUSB7  not exists");
   EXPECT_EQ(tail[1], "process");
+}
+
+TEST(PortListTest, StableLinkStoredIsFoundByItsPath) {
+  FakeWindow window;
+  auto state = std::make_unique<TransferState>();
+  state->PortName = "/dev/serial/by-id/usb-FTDI_MIDI-if00-port0";
+
+  FillPortList(window, *state,
+               {{"/dev/serial/by-id/usb-FTDI_MIDI-if00-port0", "ttyUSB3, MIDI Cable"},
+                {"ttyUSB3", "MIDI Cable"}});
+
+  EXPECT_EQ(window.texts[Control::ComboBox1], "/dev/serial/by-id/usb-FTDI_MIDI-if00-port0");
+  EXPECT_TRUE(window.log.empty());
+  EXPECT_EQ(window.portDescriptions, (std::vector<std::string>{"ttyUSB3, MIDI Cable", "MIDI Cable"}));
+}
+
+// Opening the drop-down lists the ports again: the box keeps what it showed,
+// whether chosen, typed or empty, and neither the log nor PortName change.
+TEST(RefillPortListTest, NewListKeepsTheShownTextAndLogsNothing) {
+  struct Case {
+    const char* what;
+    std::string shown;
+    std::vector<std::string> now;
+  };
+  const Case cases[] = {
+      {"chosen port still there", "ttyUSB0", {"ttyUSB0", "ttyUSB1"}},
+      {"a new converter appears", "ttyUSB0", {"ttyUSB0", "ttyACM0"}},
+      {"chosen port unplugged", "ttyUSB1", {"ttyUSB0"}},
+      {"typed path", "/dev/pts/7", {"ttyUSB0"}},
+      {"empty box", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeWindow window;
+    auto state = std::make_unique<TransferState>();
+    state->PortName = "stored";
+    window.setPortList(Undescribed({"ttyUSB0", "ttyUSB1"}));
+    window.texts[Control::ComboBox1] = c.shown;
+    window.effects.clear();
+
+    RefillPortList(window, Undescribed(c.now));
+
+    EXPECT_EQ(window.portList, c.now);
+    EXPECT_EQ(window.texts[Control::ComboBox1], c.shown);
+    EXPECT_TRUE(window.log.empty());
+    EXPECT_EQ(window.effectsMatching({"process", "beep"}).size(), 0u);
+    EXPECT_EQ(state->PortName, "stored");
+  }
 }
 
 TEST(ComboBox1ChangeTest, TypedTextBecomesThePortNameWhole) {

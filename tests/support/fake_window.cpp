@@ -47,11 +47,18 @@ void FakeWindow::setItemIndex(Control control, int index) {
   indexes[control] = index;
 }
 
-void FakeWindow::setPortList(const std::vector<std::string>& names) {
+void FakeWindow::setPortList(const std::vector<PortChoice>& choices) {
   std::string joined;
-  for (const auto& n : names) joined += (joined.empty() ? "" : ",") + n;
+  portList.clear();
+  portDescriptions.clear();
+  for (const auto& c : choices) {
+    joined += (joined.empty() ? "" : ",") + c.name;
+    portList.push_back(c.name);
+    portDescriptions.push_back(c.description);
+  }
   effects.push_back("ports " + joined);
-  portList = names;
+  // As the real box: a new list leaves no text.
+  texts[Control::ComboBox1] = "";
 }
 
 void FakeWindow::setPortLamp(bool lit) {

@@ -36,7 +36,7 @@ class FakeWindow : public WindowOps {
   void setChecked(Control control, bool checked) override;
   int itemIndex(Control control) override;
   void setItemIndex(Control control, int index) override;
-  void setPortList(const std::vector<std::string>& names) override;
+  void setPortList(const std::vector<PortChoice>& choices) override;
   void setPortLamp(bool lit) override;
   void setProgress(long done, long total) override;
   void beep() override;
@@ -57,7 +57,8 @@ class FakeWindow : public WindowOps {
   std::map<Control, bool> enabled;   // absent: enabled
   std::map<Control, bool> checked;
   std::map<Control, int> indexes;
-  std::vector<std::string> portList;
+  std::vector<std::string> portList;  // the names
+  std::vector<std::string> portDescriptions;
   bool lampLit = false;
   struct Progress {
     long done, total;

@@ -11,6 +11,8 @@
 #include "ui/about_box.h"
 #include "ui/about_link.h"
 #include "ui/auto_size_label.h"
+#include "ui/bevel_frame.h"
+#include "telvano_version.h"
 
 namespace {
 
@@ -72,6 +74,22 @@ TEST_F(AboutBoxTest, StartsHiddenInTheCreditsViewWithItsTexts) {
   EXPECT_TRUE(about.BitBtn1->isDefault());
   EXPECT_FALSE(about.Image1->pixmap().isNull());
   EXPECT_EQ(about.Image1->pixmap().size(), QSize(32, 32));
+}
+
+TEST_F(AboutBoxTest, ShowsTheVersionBetweenTheBevelsWithoutCoveringAnything) {
+  EXPECT_EQ(about.VersionLabel->text(),
+            QStringLiteral("version ") + QString::fromLatin1(kTelvanoVersion));
+  const QRect place = about.VersionLabel->geometry();
+  EXPECT_GT(place.top(), about.Bevel1->geometry().bottom());
+  EXPECT_LT(place.bottom(), about.Bevel2->geometry().top());
+  for (QWidget* other : {static_cast<QWidget*>(about.Label3), static_cast<QWidget*>(about.Button1),
+                         static_cast<QWidget*>(about.BitBtn1)}) {
+    EXPECT_FALSE(place.intersects(other->geometry())) << other->objectName().toStdString();
+  }
+  // The help view covers it like the credits.
+  about.show();
+  QTest::mouseClick(about.Button1, Qt::LeftButton);
+  EXPECT_TRUE(about.Memo1->geometry().contains(place));
 }
 
 TEST_F(AboutBoxTest, HelpShowsTheTenLinesOverTheCredits) {

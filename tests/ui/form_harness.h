@@ -7,11 +7,14 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "files/preferences_file.h"
 #include "files/settings_file.h"
+#include "ui/port_combo_box.h"
 #include "support/fake_serial_link.h"
 #include "support/temp_folder.h"
 #include "transfer/transfer_state.h"
@@ -28,6 +31,7 @@ class StubDialogs final : public UserDialogs {
     std::vector<QString> errors, questions;
     std::vector<QStringList> openFilters, saveFilters;
     std::vector<QString> openNames, saveNames, saveSuffixes;
+    std::vector<QString> folders;  // where each file dialog started
     std::deque<std::optional<QString>> openAnswers, saveAnswers;
     std::deque<bool> yesNoAnswers;
   };
@@ -42,13 +46,16 @@ class StubDialogs final : public UserDialogs {
     return answer;
   }
   std::optional<QString> chooseOpenFile(QWidget*, const QStringList& filters,
-                                        const QString& name) override {
+                                        const QString& name, const QString& folder) override {
+    r_->folders.push_back(folder);
     r_->openFilters.push_back(filters);
     r_->openNames.push_back(name);
     return next(r_->openAnswers);
   }
   std::optional<QString> chooseSaveFile(QWidget*, const QStringList& filters,
-                                        const QString& suffix, const QString& name) override {
+                                        const QString& suffix, const QString& name,
+                                        const QString& folder) override {
+    r_->folders.push_back(folder);
     r_->saveFilters.push_back(filters);
     r_->saveSuffixes.push_back(suffix);
     r_->saveNames.push_back(name);
@@ -98,13 +105,30 @@ struct FormHarness {
   Engine engine;
   SettingsFile settings;
   std::vector<std::string> ports{"ttyUSB0", "ttyUSB1", "ttyS0"};
+  // Descriptions of some of the ports, by name.
+  std::map<std::string, std::string> descriptions;
+  // How often the window asked for the list.
+  int listings = 0;
   std::shared_ptr<StubDialogs::Record> dialogs = std::make_shared<StubDialogs::Record>();
   std::unique_ptr<TForm1> form;
+  // Set before makeForm() to have the file dialogs remember their folder.
+  PreferencesFile* preferences = nullptr;
 
   TForm1& makeForm() {
     form = std::make_unique<TForm1>(TForm1::Services{
-        *state, engine, settings, [this] { return ports; }, std::make_unique<StubDialogs>(dialogs)});
+        *state, engine, settings, [this] { return choices(); }, std::make_unique<StubDialogs>(dialogs),
+        preferences});
     return *form;
+  }
+
+  std::vector<PortChoice> choices() {
+    ++listings;
+    std::vector<PortChoice> out;
+    for (const std::string& name : ports) {
+      const auto found = descriptions.find(name);
+      out.push_back({name, found == descriptions.end() ? "" : found->second});
+    }
+    return out;
   }
 
   std::vector<std::string> log() const {

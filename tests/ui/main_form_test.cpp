@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,7 +95,7 @@ TEST_F(MainFormStartTest, EveryControlStandsWhereDesignedWithItsText) {
 
 TEST_F(MainFormStartTest, WindowIsFixedInSizeWithoutMaximizeButton) {
   EXPECT_EQ(form->windowTitle(),
-            QStringLiteral("    TELVANO    ( MIDI - RS232 /USB   for win32 )    20.11.2017 "));
+            QStringLiteral("    TELVANO    ( MIDI - RS232 /USB   for Linux )    20.11.2017 "));
   EXPECT_EQ(form->size(), QSize(622, 451));
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -213,6 +214,41 @@ TEST_F(StartUpSettingsTest, PortListComesFromTheProbeInItsOrder) {
   EXPECT_EQ(form->ComboBox1->currentText(), QString());
 }
 
+TEST_F(StartUpSettingsTest, OpeningTheDropDownListsThePortsPresentNow) {
+  makeForm();
+  typePortName(QStringLiteral("/dev/pts/9"));
+  const int before = listings;
+  // A converter plugged in after the start, known by its stable link.
+  const std::string link = "/dev/serial/by-id/usb-Acme_MIDI_Cable_0042-if00-port0";
+  ports = {link, "ttyUSB0", "ttyUSB3"};
+  descriptions[link] = "ttyUSB3";
+  descriptions["ttyUSB3"] = "MIDI Cable (Acme)";
+
+  form->ComboBox1->showPopup();
+
+  EXPECT_EQ(listings, before + 1);
+  QStringList items;
+  for (int i = 0; i < form->ComboBox1->count(); ++i) items << form->ComboBox1->itemText(i);
+  EXPECT_EQ(items, (QStringList{QString::fromStdString(link), "ttyUSB0", "ttyUSB3"}));
+  EXPECT_EQ(form->ComboBox1->itemData(2, PortComboBox::kDescriptionRole).toString(),
+            QStringLiteral("MIDI Cable (Acme)"));
+  // What the user typed stays, and the log says nothing.
+  EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/dev/pts/9"));
+  EXPECT_EQ(state->PortName, "/dev/pts/9");
+  EXPECT_EQ(log(), (std::vector<std::string>{"", " Port    not exists"}));
+  // The list is wide enough for the link and its description; the box keeps
+  // its place and size.
+  EXPECT_GT(form->ComboBox1->view()->minimumWidth(), form->ComboBox1->width());
+  EXPECT_EQ(form->ComboBox1->geometry(), QRect(16, 312, 89, 21));
+
+  // Choosing the link stores its path alone, not its description.
+  QTest::keyClick(form->ComboBox1->view(), Qt::Key_Home);
+  QTest::keyClick(form->ComboBox1->view(), Qt::Key_Return);
+  EXPECT_EQ(form->ComboBox1->currentText(), QString::fromStdString(link));
+  EXPECT_EQ(state->PortName, link);
+  form->ComboBox1->hidePopup();
+}
+
 class WindowOpsTest : public ::testing::Test, public FormHarness<> {
  protected:
   WindowOpsTest() { makeForm(); }
@@ -318,6 +354,42 @@ TEST_F(WindowOpsTest, FileDialogsGetQtFiltersAndTheSaveDialogRemembersTheName) {
   EXPECT_EQ(dialogs->openFilters[0], qtFilters);
   EXPECT_EQ(dialogs->saveSuffixes[0], QStringLiteral("syx"));
   EXPECT_EQ(dialogs->saveNames, (std::vector<QString>{QString(), QStringLiteral("/tmp/first.syx")}));
+}
+
+// With preferences, each file dialog starts in the folder of the file chosen
+// last, in this run or an earlier one; the first ever starts at home.
+namespace fs = std::filesystem;
+
+class DialogFolderTest : public ::testing::Test, public FormHarness<> {
+ protected:
+  void SetUp() override {
+    settings.read();  // the folder the preferences go to: the test's own
+    fs::create_directories(folder.path() / "dumps");
+    fs::create_directories(folder.path() / "other");
+    preferences = &prefs;
+    makeForm();
+  }
+  QString in(const char* sub) const { return QString::fromStdString((folder.path() / sub).string()); }
+
+  PreferencesFile prefs{settings};
+};
+
+TEST_F(DialogFolderTest, FileDialogsStartInTheFolderUsedLast) {
+  namespace fs = std::filesystem;
+  const char* home = std::getenv("HOME");
+  ASSERT_TRUE(home != nullptr && fs::is_directory(home));
+  dialogs->openAnswers = {in("dumps/in.syx"), std::nullopt};
+  dialogs->saveAnswers = {in("other/out.syx")};
+
+  form->windowOps().chooseOpenFile(kSysExFileFilter, "");
+  form->windowOps().chooseSaveFile(kSysExFileFilter, "syx");
+  // Cancelled: the folder stays what it was.
+  form->windowOps().chooseOpenFile(kSysExFileFilter, "");
+
+  EXPECT_EQ(dialogs->folders,
+            (std::vector<QString>{QString::fromLocal8Bit(home), in("dumps"), in("other")}));
+  // Kept for the next run.
+  EXPECT_EQ(PreferencesFile(settings).lastFolder(), in("other").toStdString());
 }
 
 TEST(FileFilterTest, ConvertsDescriptionPatternPairs) {

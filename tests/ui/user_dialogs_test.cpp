@@ -92,7 +92,7 @@ TEST_F(UserDialogsTest, SaveDialogAddsTheSuffixOffersTheLastNameAndLeavesOverwri
   });
 
   const auto chosen = dialogs.chooseSaveFile(nullptr, QtNameFilters(kSysExFileFilter),
-                                             QStringLiteral("syx"), last);
+                                             QStringLiteral("syx"), last, QString());
 
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(*chosen, QString::fromStdString((folder.path() / "newdump.syx").string()));
@@ -104,8 +104,29 @@ TEST_F(UserDialogsTest, SaveDialogAddsTheSuffixOffersTheLastNameAndLeavesOverwri
 TEST_F(UserDialogsTest, CancelledOpenDialogGivesNothing) {
   WhenUp<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
 
-  EXPECT_EQ(dialogs.chooseOpenFile(nullptr, QtNameFilters(kSysExFileFilter), QString()),
+  EXPECT_EQ(dialogs.chooseOpenFile(nullptr, QtNameFilters(kSysExFileFilter), QString(), QString()),
             std::nullopt);
+}
+
+TEST_F(UserDialogsTest, BothFileDialogsOpenInTheFolderGiven) {
+  TempCurrentFolder current{"telvano-ui"};
+  TempCurrentFolder given{"telvano-ui"};  // current folder now; the dialogs are sent elsewhere
+  const QString folder = QString::fromStdString(given.path().string());
+  std::filesystem::current_path(current.path());
+  std::vector<QString> shown;
+  for (int which = 0; which < 2; ++which) {
+    WhenUp<QFileDialog>([&](QFileDialog* dialog) {
+      shown.push_back(dialog->directory().absolutePath());
+      dialog->reject();
+    });
+    if (which == 0) {
+      dialogs.chooseOpenFile(nullptr, QtNameFilters(kSysExFileFilter), QString(), folder);
+    } else {
+      dialogs.chooseSaveFile(nullptr, QtNameFilters(kSysExFileFilter), QStringLiteral("syx"),
+                             QString(), folder);
+    }
+  }
+  EXPECT_EQ(shown, (std::vector<QString>{folder, folder}));
 }
 
 }  // namespace

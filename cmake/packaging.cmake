@@ -1,0 +1,32 @@
+# The Debian package, made by scripts/package.sh (cpack -G DEB). Its
+# dependencies are read from the shared libraries the programs link
+# (dpkg-shlibdeps), so they follow whatever Qt the build used.
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "telvano")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "The Telvano developers")
+set(CPACK_PACKAGE_CONTACT "The Telvano developers <telvano@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "back up and restore a MIDI synthesizer's memory as SysEx")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Telvano captures the bulk memory dump of a MIDI synthesizer as System\n\
+Exclusive data, saves it to a .syx file and writes such a file back, through\n\
+an external MIDI-to-serial converter on a serial port (RS-232 with RTS or CTS\n\
+handshake, or a USB virtual serial port). A simulated synthesizer on a\n\
+pseudo-terminal (telvano-synth-sim) comes with it.")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # telvano_<version>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window is laid out for the condensed DejaVu faces; no library pulls them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-dejavu-extra")
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+
+# The package is written into the build folder itself.
+set(CPACK_OUTPUT_FILE_PREFIX "${CMAKE_BINARY_DIR}")
+set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/_cpack")
+
+include(CPack)

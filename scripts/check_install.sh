@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Checks what a user gets from `cmake --install` and from the Debian package,
+# on a build folder that is already built (scripts/test.sh calls it after the
+# normal build):
+#   - the install into a temporary prefix holds every file a desktop needs;
+#   - the menu entry passes desktop-file-validate, the AppStream metadata
+#     appstreamcli validate, the man pages render with man -l;
+#   - the installed programs answer --help and --version without a display,
+#     and refuse an unknown option with status 2;
+#   - CPack makes build/telvano_<version>_<arch>.deb, whose file list holds the
+#     same files and whose unpacked program answers --version.
+# Usage: scripts/check_install.sh [build-folder]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "${1:-$here/build}" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+[ -n "$version" ] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 1; }
+
+# Relative to the prefix.
+expected=(
+  bin/telvano
+  bin/telvano-synth-sim
+  share/applications/telvano.desktop
+  share/metainfo/telvano.metainfo.xml
+  share/man/man1/telvano.1
+  share/man/man1/telvano-synth-sim.1
+  share/icons/hicolor/scalable/apps/telvano.svg
+)
+icon_sides=(16 32 48 64 128 256)
+for side in "${icon_sides[@]}"; do
+  expected+=("share/icons/hicolor/${side}x${side}/apps/telvano.png")
+done
+
+# The program is started as a user without a display would: no DISPLAY, no
+# Wayland, no platform chosen for Qt. If it made its QApplication before
+# reading the options, Qt would abort here.
+without_display() {
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$@"
+}
+
+check_program_answers() {  # $1: folder with telvano and telvano-synth-sim, $2: where
+  local bin="$1" where="$2" out status
+  out="$(without_display "$bin/telvano" --version)" && status=0 || status=$?
+  if [ "$status" -eq 0 ] && [ "$out" = "telvano $version" ]; then
+    pass "$where: telvano --version prints 'telvano $version'"
+  else
+    fail "$where: telvano --version gave status $status and '$out'"
+  fi
+  out="$(without_display "$bin/telvano" --help)" && status=0 || status=$?
+  if [ "$status" -eq 0 ] && grep -q -- "--version" <<<"$out"; then
+    pass "$where: telvano --help"
+  else
+    fail "$where: telvano --help gave status $status"
+  fi
+  out="$(without_display "$bin/telvano" --no-such-option 2>&1)" && status=0 || status=$?
+  if [ "$status" -eq 2 ] && grep -q "Usage" <<<"$out"; then
+    pass "$where: an unknown option prints the usage and exits 2"
+  else
+    fail "$where: an unknown option gave status $status"
+  fi
+  if without_display "$bin/telvano-synth-sim" --help | grep -q "Usage"; then
+    pass "$where: telvano-synth-sim --help"
+  else
+    fail "$where: telvano-synth-sim --help"
+  fi
+}
+
+echo "== install into a temporary prefix"
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in "${expected[@]}"; do
+  [ -s "$prefix/$f" ] || fail "not installed: $f"
+done
+for f in bin/telvano bin/telvano-synth-sim; do
+  [ -x "$prefix/$f" ] || fail "not executable: $f"
+done
+for side in "${icon_sides[@]}"; do
+  png="$prefix/share/icons/hicolor/${side}x${side}/apps/telvano.png"
+  file -b "$png" | grep -q "PNG image data, $side x $side," || fail "$png is not a $side x $side PNG"
+done
+((failures)) || pass "every file installed, icons of the right sizes"
+
+if desktop-file-validate "$prefix/share/applications/telvano.desktop"; then
+  pass "desktop-file-validate"
+else
+  fail "desktop-file-validate"
+fi
+if appstreamcli validate --no-net "$prefix/share/metainfo/telvano.metainfo.xml" >"$work/appstream.log" 2>&1; then
+  pass "appstreamcli validate"
+else
+  cat "$work/appstream.log" >&2
+  fail "appstreamcli validate"
+fi
+grep -q "<release version=\"$version\"" "$prefix/share/metainfo/telvano.metainfo.xml" ||
+  fail "the metainfo does not name release $version"
+for page in telvano telvano-synth-sim; do
+  # man -l with warnings on: a page with a markup mistake says so on stderr.
+  if MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1" >"$work/$page.txt" 2>"$work/$page.err" &&
+     [ ! -s "$work/$page.err" ] && grep -q "^NAME" "$work/$page.txt"; then
+    pass "man -l $page.1"
+  else
+    cat "$work/$page.err" >&2
+    fail "man -l $page.1"
+  fi
+done
+check_program_answers "$prefix/bin" "installed"
+
+echo "== Debian package"
+rm -f "$build"/telvano_*.deb
+(cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack"; }
+debs=("$build"/telvano_"$version"_*.deb)
+deb="${debs[0]}"
+if [ ! -f "$deb" ]; then
+  fail "no $build/telvano_${version}_<arch>.deb"
+else
+  pass "built $(basename "$deb")"
+  dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/deb-files"
+  for f in "${expected[@]}"; do
+    grep -qx "./usr/$f" "$work/deb-files" || fail "the package lacks /usr/$f"
+  done
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+  depends="$(dpkg-deb -f "$deb" Depends)"
+  # From the libraries the program links, not written by hand.
+  for lib in libqt6widgets6 libqt6svg6 libc6; do
+    grep -q "$lib" <<<"$depends" || fail "the package's Depends lacks $lib: $depends"
+  done
+  dpkg-deb -x "$deb" "$work/unpacked"
+  check_program_answers "$work/unpacked/usr/bin" "unpacked package"
+fi
+
+if ((failures)); then
+  echo "check_install: $failures failure(s)" >&2
+  exit 1
+fi
+echo "check_install: all good"
