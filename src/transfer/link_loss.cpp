@@ -1,5 +1,7 @@
 #include "transfer/link_loss.h"
 
+#include "transfer/dump_report.h"
+
 namespace {
 
 constexpr uint8_t kSysExEnd = 0xF7;
@@ -19,6 +21,8 @@ void EndCapture(TransferContext& ctx) {
   s.TransferDone = true;
   s.DumpArmed = false;
   s.DumpUnsaved = kept > 0;
+  // What the kept part holds, as at the end of any other dump.
+  ReportDumpEnd(ctx);
 }
 
 void EndWrite(TransferContext& ctx) {

@@ -38,7 +38,7 @@ struct CaptureLossCase {
   bool multi;
   Bytes received;
   Bytes kept;
-  std::string line;  // empty: no line
+  std::vector<std::string> lines;  // the incomplete line, then the summary of what was kept
 };
 
 class CaptureLossTest : public ::testing::TestWithParam<CaptureLossCase> {};
@@ -58,7 +58,7 @@ TEST_P(CaptureLossTest, KeepsOnlyCompleteBlocksAndSaysTheDumpIsIncomplete) {
   for (const auto& e : f.window.effectsSince(mark)) {
     if (e.rfind("log:", 0) == 0) lines.push_back(e.substr(5));
   }
-  EXPECT_EQ(lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+  EXPECT_EQ(lines, c.lines);
   EXPECT_TRUE(f.state.TransferDone);
   EXPECT_FALSE(f.state.DumpArmed);
   EXPECT_FALSE(f.state.InBlock);
@@ -71,17 +71,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CaptureLossTest,
     ::testing::Values(
         CaptureLossCase{"SingleBlockCut", false, {0xF0, 0x43, 0x10, 0x01}, {},
-                        " Memory dump incomplete: 0 bytes kept, last block cut off "
-                        "(4 bytes dropped) "},
+                        {" Memory dump incomplete: 0 bytes kept, last block cut off "
+                         "(4 bytes dropped) "}},
         CaptureLossCase{"MultiTwoWholeOneCut", true,
-                        {0xF0, 0x01, 0xF7, 0xF0, 0x02, 0x03, 0xF7, 0xF0, 0x04},
-                        {0xF0, 0x01, 0xF7, 0xF0, 0x02, 0x03, 0xF7},
-                        " Memory dump incomplete: 7 bytes kept, last block cut off "
-                        "(2 bytes dropped) "},
-        CaptureLossCase{"MultiLastBlockWhole", true, {0xF0, 0x01, 0xF7, 0xF0, 0x02, 0xF7},
-                        {0xF0, 0x01, 0xF7, 0xF0, 0x02, 0xF7},
-                        " Memory dump incomplete: 6 bytes kept, last block complete "},
-        CaptureLossCase{"NothingArrived", true, {}, {}, ""}),
+                        {0xF0, 0x41, 0xF7, 0xF0, 0x43, 0x03, 0xF7, 0xF0, 0x04},
+                        {0xF0, 0x41, 0xF7, 0xF0, 0x43, 0x03, 0xF7},
+                        {" Memory dump incomplete: 7 bytes kept, last block cut off "
+                         "(2 bytes dropped) ",
+                         " 7 bytes in 2 blocks (Roland 41h, Yamaha 43h) "}},
+        CaptureLossCase{"MultiLastBlockWhole", true, {0xF0, 0x42, 0xF7, 0xF0, 0x42, 0xF7},
+                        {0xF0, 0x42, 0xF7, 0xF0, 0x42, 0xF7},
+                        {" Memory dump incomplete: 6 bytes kept, last block complete ",
+                         " 6 bytes in 2 blocks (Korg 42h) "}},
+        CaptureLossCase{"NothingArrived", true, {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinkLoss, CutCaptureIsNotEndedAgainByTheCountdown) {
