@@ -75,12 +75,16 @@ bool PortTransfers::advance_read(const WorkerEvents::PortReady& ready, Clock::ti
   if (!reading_) return true;
   if (ready.readable) {
     while (read_fill_ < read_size_) {
-      const long n = device_->read(read_into_ + read_fill_,
-                                   static_cast<std::size_t>(read_size_ - read_fill_));
+      const auto asked = read_size_ - read_fill_;
+      const long n = device_->read(read_into_ + read_fill_, static_cast<std::size_t>(asked));
       if (n < 0) return false;
       if (n == 0) break;
       read_fill_ += static_cast<int32_t>(n);
       last_byte_ = now;
+      // Fewer bytes than asked: the port has no more just now. Asking again
+      // would only fail, a system call for every byte at MIDI rate; bytes
+      // that come meanwhile wake the next wait.
+      if (n < asked) break;
     }
   }
   if (read_fill_ > 0 && (read_fill_ == read_size_ || now - last_byte_ >= kReadGap)) {

@@ -32,6 +32,7 @@ class FakeSerialDevice final : public SerialDevice {
   }
   // A read or write that finds the line gone (-1).
   void fail_reads(bool fail) { locked([&] { fail_reads_ = fail; }); }
+  int read_calls() const { return copy(read_calls_); }
   void fail_writes(bool fail) { locked([&] { fail_writes_ = fail; }); }
   // How many bytes the device takes from now on before its buffer is full;
   // -1: no limit.
@@ -65,6 +66,7 @@ class FakeSerialDevice final : public SerialDevice {
   int poll_fd() const override { return -1; }
   long read(uint8_t* into, std::size_t max) override {
     std::lock_guard lock(mutex_);
+    ++read_calls_;
     if (fail_reads_) return -1;
     const std::size_t n = std::min(max, input_.size());
     std::copy_n(input_.begin(), n, into);
@@ -134,4 +136,5 @@ class FakeSerialDevice final : public SerialDevice {
   std::vector<uint8_t> written_;
   int closes_ = 0;
   int status_queries_ = 0;
+  int read_calls_ = 0;
 };

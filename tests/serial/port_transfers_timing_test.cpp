@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -121,6 +122,31 @@ TEST(PortTransfersTiming, BytesBeyondTheReadStayForTheNextOne) {
   EXPECT_EQ(rig.transfers.timeout_ms(At(1)), 80);
   ASSERT_TRUE(rig.advance(81, false));
   EXPECT_EQ(rig.takeSignal(), WorkerEvents::ReadDone);
+}
+
+// At MIDI rate the port is readable for one byte at a time: each wake-up must
+// cost one read, not a second one that only finds the port empty.
+TEST(PortTransfersTiming, AShortReadIsNotFollowedByAnEmptyOne) {
+  struct Case {
+    const char* name;
+    std::size_t arriving;
+    int reads;  // device reads in the one step
+  } cases[] = {
+      {"one byte of eight", 1, 1},
+      {"seven bytes of eight", 7, 1},
+      {"the full eight", 8, 1},
+      {"more than the read holds", 12, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransfersRig rig;
+    Bytes into(8);
+    rig.transfers.start_read(into.data(), 8);
+    rig.device.arrive(Counting(c.arriving));
+    ASSERT_TRUE(rig.advance(0, true));
+    EXPECT_EQ(rig.device.read_calls(), c.reads);
+    EXPECT_EQ(rig.transfers.read_count(), static_cast<int32_t>(std::min<std::size_t>(c.arriving, 8)));
+  }
 }
 
 // --- the write: complete once its bytes have left, the queue asked every 2 ms ---
