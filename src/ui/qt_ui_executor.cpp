@@ -1,11 +1,16 @@
 #include "ui/qt_ui_executor.h"
 
 #include <QMetaObject>
+#include <QTimer>
 #include <memory>
 
 #include "ui/guarded_call.h"
 
-QtUiExecutor::QtUiExecutor() : uiThread_(std::this_thread::get_id()) {}
+QtUiExecutor::QtUiExecutor(int pullMs) : uiThread_(std::this_thread::get_id()), pull_(new QTimer(this)) {
+  pull_->setSingleShot(true);
+  pull_->setInterval(pullMs);
+  connect(pull_, &QTimer::timeout, this, &QtUiExecutor::pull);
+}
 
 QtUiExecutor::~QtUiExecutor() { close(); }
 
@@ -20,31 +25,36 @@ void QtUiExecutor::runOnUi(const std::function<void()>& task) {
     return;
   }
   Job job{&task, {}};
-  bool first = false;
+  bool wakeUp = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_ || dropping_) return;
-    first = queue_.empty();
     queue_.push_back(&job);
+    // The worker waits for this one: never left for the next pull.
+    wakeUp = !wakeQueued_;
+    wakeQueued_ = true;
   }
   // Only a wake-up: the task itself travels through our queue. One wake-up
-  // serves the whole queue, so only the first task behind an empty queue
-  // needs one; a flood of reports costs one event of Qt's, not one each.
-  if (first) QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
+  // serves the whole queue, so a flood of reports costs one event of Qt's,
+  // not one each.
+  if (wakeUp) QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
 
   std::unique_lock<std::mutex> lock(mutex_);
   finished_.wait(lock, [&job] { return job.done; });
 }
 
 void QtUiExecutor::postToUi(std::function<void()> task) {
-  bool first = false;
+  bool wakeUp = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return;
-    first = queue_.empty();
     queue_.push_back(new Job{nullptr, std::move(task)});
+    // While pulling, the pull timer takes it: a dump's chunks, hundreds a
+    // second, then cost a few wake-ups a second instead of one each.
+    wakeUp = !wakeQueued_ && !pulling_;
+    if (wakeUp) wakeQueued_ = true;
   }
-  if (first) QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
+  if (wakeUp) QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
 }
 
 void QtUiExecutor::setDropping(bool on) {
@@ -72,13 +82,17 @@ bool QtUiExecutor::isDropping() {
 
 void QtUiExecutor::runPending() {
   bool ran = false;
+  bool ranPosted = false;
   struct FollowUp {
     QtUiExecutor* self;
     bool& ran;
+    bool& ranPosted;
     ~FollowUp() {
+      // More posted tasks are likely to follow soon: they wait for the pull.
+      if (ranPosted) self->startPulling();
       if (ran && self->afterTasks_) self->afterTasks_();
     }
-  } followUp{this, ran};
+  } followUp{this, ran, ranPosted};
   for (;;) {
     Job* job = nullptr;
     {
@@ -89,6 +103,7 @@ void QtUiExecutor::runPending() {
       queue_.pop_front();
     }
     if (!job->task) {
+      ranPosted = true;
       std::unique_ptr<Job> owned(job);
       owned->posted();
       continue;
@@ -103,7 +118,32 @@ void QtUiExecutor::runPending() {
   }
 }
 
+void QtUiExecutor::startPulling() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return;
+    pulling_ = true;
+  }
+  if (!pull_->isActive()) pull_->start();
+}
+
+void QtUiExecutor::pull() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A quiet interval: the next posted task wakes the UI thread at once.
+    if (queue_.empty()) {
+      pulling_ = false;
+      return;
+    }
+  }
+  wake();
+}
+
 void QtUiExecutor::wake() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wakeQueued_ = false;
+  }
   RunGuarded([this] { runPending(); });
   // A task that threw ended the run early; the tasks behind it were queued
   // without a wake-up of their own.
@@ -112,7 +152,13 @@ void QtUiExecutor::wake() {
     std::lock_guard<std::mutex> lock(mutex_);
     left = !queue_.empty();
   }
-  if (left) QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
+  if (left) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      wakeQueued_ = true;
+    }
+    QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
+  }
 }
 
 void QtUiExecutor::finish(Job* job) {

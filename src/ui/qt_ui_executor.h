@@ -9,12 +9,21 @@
 
 #include "transfer/ui_executor.h"
 
+class QTimer;
+
 // Hands the engine's reports from its worker thread to the UI thread.
 //
 // runOnUi() queues the task under our own mutex, wakes the UI thread with a
 // queued call into the Qt event loop and waits on a condition variable until
 // the UI thread has run it. The UI thread runs queued tasks whenever its event
 // loop turns: the main loop, a modal dialog's loop, or processPendingWork().
+//
+// Posted tasks come in floods (a dump's received chunks, several hundred a
+// second): once the UI thread has run one, it pulls the queue every kPullMs
+// while more keep coming, and posted tasks wait for the pull instead of waking
+// it each. The first task after a quiet interval still wakes it at once, and a
+// worker waiting in runOnUi always does.
+//
 // The queue and its hand-back go through std::mutex and
 // std::condition_variable, not through Qt's event queue, so that the
 // ThreadSanitizer sees the synchronisation (Qt's own libraries are not
@@ -22,8 +31,11 @@
 class QtUiExecutor final : public QObject, public UiExecutor {
   Q_OBJECT
  public:
-  // Made on the UI thread; that thread runs the tasks.
-  QtUiExecutor();
+  static constexpr int kPullMs = 40;
+
+  // Made on the UI thread; that thread runs the tasks. Tests may give a
+  // pull interval of their own.
+  explicit QtUiExecutor(int pullMs = kPullMs);
   ~QtUiExecutor() override;
 
   // Worker side. Called on the UI thread itself it runs the task at once.
@@ -53,6 +65,8 @@ class QtUiExecutor final : public QObject, public UiExecutor {
 
  private:
   void wake();
+  void startPulling();
+  void pull();
 
   // A waiting worker's job lives on that worker's stack; a posted one is
   // owned by the queue until it has run.
@@ -71,4 +85,7 @@ class QtUiExecutor final : public QObject, public UiExecutor {
   std::function<void()> afterTasks_;
   bool closed_ = false;
   bool dropping_ = false;
+  bool wakeQueued_ = false;  // a wake() is waiting in Qt's event queue
+  bool pulling_ = false;     // posted tasks wait for pull_
+  QTimer* pull_;
 };

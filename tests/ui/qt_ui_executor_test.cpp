@@ -161,4 +161,54 @@ TEST_F(ExecutorTest, DroppingReleasesAWaitingWorkerUnrunAndKeepsPostedTasks) {
   next.join();
 }
 
+// A dump's chunks are posted several hundred a second. After the UI thread has
+// run one, the next ones wait for its pull instead of waking it each; the
+// first after a quiet spell, and a worker waiting in runOnUi, wake it at once.
+TEST(ExecutorPullTest, PostedTasksBehindARunOneWaitForThePullButAWaitingWorkerWakesIt) {
+  TestApp();
+  // A pull that never comes within the test: whatever runs was woken.
+  QtUiExecutor executor(600'000);
+  std::vector<std::string> log;  // UI thread only
+  auto post = [&](const char* name) {
+    std::thread([&executor, &log, name] {
+      executor.postToUi([&log, name] { log.push_back(name); });
+    }).join();
+  };
+
+  post("first");
+  EXPECT_TRUE(ServeUntil([&] { return log.size() == 1; })) << "the first one wakes the UI thread";
+
+  post("second");
+  post("third");
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(log.size(), 1u) << "queued behind a run: they wait for the pull";
+
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    executor.runOnUi([&] { log.push_back("waited"); });
+    returned = true;
+  });
+  EXPECT_TRUE(ServeUntil([&] { return returned.load(); }));
+  worker.join();
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "third", "waited"}));
+}
+
+TEST(ExecutorPullTest, ThePullRunsWhatCameMeanwhileAndStopsAfterAQuietInterval) {
+  TestApp();
+  QtUiExecutor executor(20);
+  std::atomic<int> ran{0};
+  auto post = [&] {
+    std::thread([&] { executor.postToUi([&] { ++ran; }); }).join();
+  };
+  post();
+  ASSERT_TRUE(ServeUntil([&] { return ran.load() == 1; }));
+  post();
+  post();
+  EXPECT_TRUE(ServeUntil([&] { return ran.load() == 3; })) << "the pull takes them";
+  // The pull that finds nothing ends the pulling; the next one wakes again.
+  QTest::qWait(100);
+  post();
+  EXPECT_TRUE(ServeUntil([&] { return ran.load() == 4; }));
+}
+
 }  // namespace
