@@ -6,11 +6,15 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
 
+#include "ui/log_scroll_bar.h"
 #include "ui/ui_fonts.h"
 
 namespace {
@@ -18,7 +22,10 @@ namespace {
 constexpr int kMargin = 4;
 }  // namespace
 
-LogPane::LogPane(QWidget* parent) : QAbstractScrollArea(parent), frame_(new QTimer(this)) {
+LogPane::LogPane(QWidget* parent)
+    : QAbstractScrollArea(parent), frame_(new QTimer(this)), barSync_(new QTimer(this)) {
+  setVerticalScrollBar(new LogScrollBar(Qt::Vertical, this));
+  verticalScrollBar()->setSingleStep(1);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // Lines wrap at the width, so there is never anything to scroll sideways;
@@ -33,12 +40,15 @@ LogPane::LogPane(QWidget* parent) : QAbstractScrollArea(parent), frame_(new QTim
   }
   setPalette(colours);
   viewport()->setBackgroundRole(QPalette::Base);
-  viewport()->setAutoFillBackground(true);
+  // paintEvent fills the background itself (see there).
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setCursor(Qt::IBeamCursor);
 
   frame_->setSingleShot(true);
-  frame_->setInterval(kFrameMs);
   connect(frame_, &QTimer::timeout, this, &LogPane::showFrame);
+  barSync_->setSingleShot(true);
+  connect(barSync_, &QTimer::timeout, this, &LogPane::syncScrollBar);
 
   lines_.add({});  // the designed empty line
 }
@@ -60,6 +70,8 @@ void LogPane::clearLines() {
   forgetLayouts();
   anchor_ = cursor_ = Spot{};
   selecting_ = false;
+  top_ = 0;
+  following_ = true;
   holdForFrame();
 }
 
@@ -76,22 +88,38 @@ QStringList LogPane::lines() const {
 }
 
 void LogPane::holdForFrame() {
-  if (!frame_->isActive()) frame_->start();
+  if (frame_->isActive()) return;
+  // Lines after a quiet while are shown as soon as the work at hand is done;
+  // while they pour in, a frame comes kFrameMs after the last one.
+  const qint64 since = lastFrame_.isValid() ? lastFrame_.elapsed() : kFrameMs;
+  frame_->start(static_cast<int>(std::clamp<qint64>(kFrameMs - since, 0, kFrameMs)));
 }
 
 bool LogPane::framePending() const { return frame_->isActive(); }
 
+bool LogPane::scrollBarPending() const { return barSync_->isActive(); }
+
 void LogPane::paintNow() {
-  if (!frame_->isActive()) return;
-  frame_->stop();
-  showFrame();
+  if (frame_->isActive()) {
+    frame_->stop();
+    showFrame();
+  }
+  if (barSync_->isActive()) syncScrollBar();
 }
 
 void LogPane::showFrame() {
-  QScrollBar* bar = verticalScrollBar();
-  const bool following = bar->value() >= bar->maximum();
-  updateScrollRange();
-  if (following) bar->setValue(bar->maximum());
+  lastFrame_.start();
+  placeView();
+  // The scroll bar is brought up to date at most every kScrollBarMs: each
+  // change of its range repaints it and its frame, which would cost as much
+  // as the text while a dump pours in. Its handle sits at the bottom
+  // meanwhile, where the view is.
+  const qint64 since = barSynced_.isValid() ? barSynced_.elapsed() : kScrollBarMs;
+  if (!following_ || since >= kScrollBarMs) {
+    syncScrollBar();
+  } else if (!barSync_->isActive()) {
+    barSync_->start(static_cast<int>(kScrollBarMs - since));
+  }
   viewport()->update();
 }
 
@@ -137,9 +165,10 @@ void LogPane::forgetFarLayouts() const {
   }
 }
 
-void LogPane::updateScrollRange() {
-  // The range ends where the last lines just fill the view, so the newest
-  // line sits at the bottom; only those lines need laying out.
+void LogPane::placeView() {
+  // The last top line is the one from which the last lines just fill the
+  // view, so the newest line sits at the bottom; only those lines need
+  // laying out.
   const int count = lineCount();
   const int room = viewport()->height() - kMargin;
   int fitting = 0;
@@ -150,18 +179,33 @@ void LogPane::updateScrollRange() {
     used += height;
     ++fitting;
   }
-  QScrollBar* bar = verticalScrollBar();
-  bar->setRange(0, count - fitting);
-  bar->setPageStep(std::max(1, fitting));
-  bar->setSingleStep(1);
+  lastTop_ = count - fitting;
+  pageLines_ = std::max(1, fitting);
+  top_ = following_ ? lastTop_ : std::min(top_, lastTop_);
 }
 
-int LogPane::firstVisibleLine() const {
-  return std::min(verticalScrollBar()->value(), std::max(0, lineCount() - 1));
+void LogPane::syncScrollBar() {
+  barSync_->stop();
+  barSynced_.start();
+  syncingBar_ = true;
+  static_cast<LogScrollBar*>(verticalScrollBar())->setAll(0, lastTop_, pageLines_, top_);
+  syncingBar_ = false;
 }
 
-void LogPane::paintEvent(QPaintEvent*) {
+int LogPane::firstVisibleLine() const { return std::min(top_, std::max(0, lineCount() - 1)); }
+
+void LogPane::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
+  // Qt's raster engine hands a fill of more than about a hundred rows to its
+  // thread pool and waits for it; at a frame every kFrameMs that hand-over
+  // costs more than the fill. Strips of fewer rows stay on this thread.
+  constexpr int kStripRows = 64;
+  const QRect area = event->rect();
+  const QBrush& base = palette().brush(QPalette::Base);
+  for (int top = area.top(); top <= area.bottom(); top += kStripRows) {
+    painter.fillRect(QRect(area.left(), top, area.width(), std::min(kStripRows, area.bottom() + 1 - top)),
+                     base);
+  }
   painter.setPen(palette().color(QPalette::Text));
   const Spot from = std::min(anchor_, cursor_);
   const Spot to = std::max(anchor_, cursor_);
@@ -197,7 +241,16 @@ void LogPane::changeEvent(QEvent* event) {
   }
 }
 
-void LogPane::scrollContentsBy(int, int) { viewport()->update(); }
+void LogPane::scrollContentsBy(int, int) {
+  if (!syncingBar_) {
+    // The user moved the bar: the view goes where it says, and follows the
+    // newest line again once it is back at the bottom.
+    QScrollBar* bar = verticalScrollBar();
+    top_ = bar->value();
+    following_ = bar->value() >= bar->maximum();
+  }
+  viewport()->update();
+}
 
 LogPane::Spot LogPane::spotAt(const QPoint& pos) const {
   const int count = lineCount();
@@ -228,6 +281,8 @@ LogPane::Spot LogPane::spotAt(const QPoint& pos) const {
 }
 
 void LogPane::mousePressEvent(QMouseEvent* event) {
+  // A drag past the edge scrolls through the bar: it must know every line.
+  if (barSync_->isActive()) syncScrollBar();
   if (event->button() != Qt::LeftButton) {
     QAbstractScrollArea::mousePressEvent(event);
     return;
@@ -288,7 +343,13 @@ void LogPane::copy() const {
   if (hasSelection()) QApplication::clipboard()->setText(selectedText());
 }
 
+void LogPane::wheelEvent(QWheelEvent* event) {
+  if (barSync_->isActive()) syncScrollBar();
+  QAbstractScrollArea::wheelEvent(event);
+}
+
 void LogPane::keyPressEvent(QKeyEvent* event) {
+  if (barSync_->isActive()) syncScrollBar();
   if (event == QKeySequence::Copy) {
     copy();
   } else if (event == QKeySequence::SelectAll) {

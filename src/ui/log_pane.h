@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -21,10 +22,12 @@ class QTimer;
 // may leave close to 190,000 of them. So the lines live in a compact store
 // (LogLines) and only the lines in view are laid out. Their layouts are kept
 // while they stay near the view: shaping the text is most of a frame's cost,
-// and while the view follows a dump most of its lines were in the last frame. The vertical scroll bar counts lines, not pixels, so nothing has
-// to be measured for the lines out of view. New lines reach the screen at
-// most once a frame (kFrameMs): the scroll range, the following of the newest
-// line and the repaint are all done then.
+// and while the view follows a dump most of its lines were in the last frame.
+// The vertical scroll bar counts lines, not pixels, so nothing has to be
+// measured for the lines out of view. New lines reach the screen at most once
+// a frame (kFrameMs): the following of the newest line and the repaint are
+// done then. The scroll bar follows at most every kScrollBarMs, and at once
+// when the user reaches for it (a click, the wheel, a key).
 //
 // The user selects with the mouse (a double click takes a line), Ctrl+A
 // selects everything and Ctrl+C or the context menu copies: monitor output is
@@ -44,6 +47,8 @@ class LogPane : public QAbstractScrollArea {
   void paintNow();
   // Lines are waiting for the next frame.
   bool framePending() const;
+  // The scroll bar has yet to be brought up to date with the lines shown.
+  bool scrollBarPending() const;
 
   int lineCount() const { return static_cast<int>(lines_.size()); }
   QString line(int index) const;
@@ -63,6 +68,7 @@ class LogPane : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -83,7 +89,10 @@ class LogPane : public QAbstractScrollArea {
 
   void holdForFrame();
   void showFrame();
-  void updateScrollRange();
+  // Puts the newest line at the bottom of the view when it follows, and
+  // works out the scroll range.
+  void placeView();
+  void syncScrollBar();
   int textWidth() const;
   // One line laid out at the text width, and its height.
   struct Laid {
@@ -102,9 +111,19 @@ class LogPane : public QAbstractScrollArea {
   mutable std::unordered_map<int, Laid> laid_;
   mutable int laidWidth_ = -1;
   QTimer* frame_;
+  QElapsedTimer lastFrame_;
+  // The view's own place: the bar only mirrors it (see showFrame).
+  int top_ = 0;          // the line at the top of the view
+  bool following_ = true;  // the view keeps the newest line at the bottom
+  int lastTop_ = 0;      // top_ when the newest line is at the bottom
+  int pageLines_ = 1;    // lines that fit in the view there
+  QTimer* barSync_;
+  QElapsedTimer barSynced_;
+  bool syncingBar_ = false;
   Spot anchor_;
   Spot cursor_;
   bool selecting_ = false;
 };
 
-inline constexpr int kFrameMs = 40;
+inline constexpr int kFrameMs = 100;
+inline constexpr int kScrollBarMs = 250;

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <string>
 
 #include "qt_test_app.h"
@@ -151,6 +152,41 @@ TEST_F(LogPaneTest, TheContextMenuCopiesTheSelection) {
   QApplication::sendEvent(pane.viewport(), &event);
   EXPECT_EQ(offered, (QStringList{"&Copy", "Select All"}));
   EXPECT_EQ(QApplication::clipboard()->text(), QString(" > 2 "));
+}
+
+// While lines pour in, the view follows them at every frame but the scroll
+// bar only a few times a second; it catches up once they stop, and at once
+// when the user reaches for it.
+TEST_F(LogPaneTest, TheScrollBarCatchesUpWithTheViewWhenLinesStopOrTheUserScrolls) {
+  add(0, 1000);
+  pane.paintNow();
+  const int page = bar().pageStep();
+  ASSERT_EQ(bar().maximum(), 1000 - page);
+
+  add(1000, 1100);
+  ASSERT_TRUE(ServeUntil([&] { return !pane.framePending(); }));
+  EXPECT_EQ(pane.firstVisibleLine(), 1100 - page) << "the view follows whether the bar has or not";
+  ASSERT_TRUE(ServeUntil([&] { return !pane.scrollBarPending(); }));
+  EXPECT_EQ(bar().maximum(), 1100 - page);
+  EXPECT_EQ(bar().value(), bar().maximum());
+
+  // The wheel, mid-flood: the bar first learns of every line, then moves up
+  // from the true end; the view stays there while more lines come.
+  add(1100, 1200);
+  ASSERT_TRUE(ServeUntil([&] { return !pane.framePending(); }));
+  const QPoint inside = leftOfRow(2);
+  QWheelEvent wheel(inside, pane.viewport()->mapToGlobal(inside), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(pane.viewport(), &wheel);
+  EXPECT_EQ(bar().maximum(), 1200 - page);
+  const int scrolledTo = bar().value();
+  EXPECT_LT(scrolledTo, 1200 - page);
+  EXPECT_GT(scrolledTo, 1100 - page);
+  EXPECT_EQ(pane.firstVisibleLine(), scrolledTo);
+  add(1200, 1300);
+  pane.paintNow();
+  EXPECT_EQ(pane.firstVisibleLine(), scrolledTo);
+  EXPECT_EQ(bar().maximum(), 1300 - page);
 }
 
 // Heap in use as malloc counts it; sanitizer builds replace malloc and

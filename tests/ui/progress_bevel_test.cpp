@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <string>
 
 #include "qt_test_app.h"
 #include "ui/bevel_frame.h"
@@ -70,6 +71,40 @@ TEST_F(ProgressBevelTest, IdleLooksExactlyLikeThePlainBevel) {
   bar.setProgress(0, 0);
   EXPECT_EQ(bar.span(), Span{});
   EXPECT_EQ(bar.grab().toImage(), separator);
+}
+
+// Each edge is one pixel: grey at the top and left and white at the bottom
+// and right when lowered, the other way round when raised; the bottom-right
+// colour takes the top-right and bottom-left corners.
+TEST(BevelFrameTest, EdgesArePixelExact) {
+  QApplication& app = TestApp();
+  (void)app;
+  const QRgb grey = qRgb(160, 160, 160);
+  const QRgb white = qRgb(255, 255, 255);
+  BevelFrame panel({BevelFrame::Edge::Lowered, BevelFrame::Edge::Raised}, nullptr);
+  panel.setGeometry(0, 0, 20, 10);
+  const QImage image = panel.grab().toImage();
+  ASSERT_EQ(image.size(), QSize(20, 10));
+  const QRgb inside = image.pixel(10, 5);
+  EXPECT_NE(inside, grey);
+  EXPECT_NE(inside, white);
+  struct Pixel {
+    int x, y;
+    QRgb colour;
+  } pixels[] = {
+      // the outer, lowered edge
+      {0, 0, grey}, {10, 0, grey}, {0, 5, grey},
+      {10, 9, white}, {19, 5, white}, {19, 0, white}, {0, 9, white}, {19, 9, white},
+      // the inner, raised edge
+      {1, 1, white}, {10, 1, white}, {1, 5, white},
+      {10, 8, grey}, {18, 5, grey}, {18, 1, grey}, {1, 8, grey},
+      // nothing else
+      {2, 2, inside}, {17, 7, inside},
+  };
+  for (const Pixel& p : pixels) {
+    SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+    EXPECT_EQ(image.pixel(p.x, p.y) & 0xFFFFFF, p.colour & 0xFFFFFF);
+  }
 }
 
 }  // namespace
