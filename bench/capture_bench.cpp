@@ -91,6 +91,13 @@ void FinishSenderReport(SimChild& sim, SenderReport& r, double limitSeconds) {
   r.ok = true;
 }
 
+double BytesPerSecond(const std::string& rate) {
+  if (rate == "midi") return 3125;
+  if (rate == "max") return 0;
+  if (!rate.empty() && rate.back() == 'x') return 3125 * std::atof(rate.c_str());
+  return std::atof(rate.c_str());
+}
+
 Reading RunTool(const Setup& s, const Bytes& planned) {
   Reading r;
   Tserial_event engine;
@@ -120,6 +127,10 @@ Reading RunTool(const Setup& s, const Bytes& planned) {
   int32_t lastLength = state.DataLength;
   r.lastByteAt = r.sender.startAt;
   const double limit = r.sender.plannedSeconds * 3 + 60;
+  // The check wakes the UI thread and counts in the tool's CPU time, so it
+  // looks only as often as the figure needs: the last byte's time to 50 ms
+  // at a paced rate (a dump of many seconds), to 10 ms flat out.
+  const int checkMs = BytesPerSecond(s.rate) > 0 ? 50 : 10;
   const bool done = ServeUntil(
       [&] {
         if (state.DataLength != lastLength) {
@@ -128,7 +139,7 @@ Reading RunTool(const Setup& s, const Bytes& planned) {
         }
         return state.TransferDone && form.Button1->isEnabled();
       },
-      limit);
+      limit, checkMs);
   r.doneAt = Now();
   r.cpu = ProcessCpu() - cpu0;
   r.threads = ThreadCpuSince(threads0);
@@ -191,12 +202,6 @@ Reading RunCat(const Setup& s, const Bytes& planned) {
   return r;
 }
 
-double BytesPerSecond(const std::string& rate) {
-  if (rate == "midi") return 3125;
-  if (rate == "max") return 0;
-  if (!rate.empty() && rate.back() == 'x') return 3125 * std::atof(rate.c_str());
-  return std::atof(rate.c_str());
-}
 
 std::string Ratio(double value, double limit) {
   return limit > 0 ? Fixed(value / limit, 3) + "x" : "-";
