@@ -126,4 +126,4 @@ class LogPane : public QAbstractScrollArea {
 };
 
 inline constexpr int kFrameMs = 100;
-inline constexpr int kScrollBarMs = 250;
+inline constexpr int kScrollBarMs = 1000;

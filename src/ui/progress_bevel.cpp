@@ -13,7 +13,21 @@ constexpr int kSlideShare = 5;
 
 }  // namespace
 
-ProgressBevel::ProgressBevel(QWidget* parent) : BevelFrame({Edge::Lowered}, parent) {}
+ProgressBevel::ProgressBevel(QWidget* parent)
+    : BevelFrame({Edge::Lowered}, parent), repaint_(new QTimer(this)) {
+  repaint_->setSingleShot(true);
+  connect(repaint_, &QTimer::timeout, this, [this] { update(); });
+}
+
+bool ProgressBevel::repaintPending() const { return repaint_->isActive(); }
+
+void ProgressBevel::scheduleRepaint() {
+  if (repaint_->isActive()) return;
+  // After a still while at once (once the work at hand is done); while the
+  // bytes pour in, kRepaintMs after the last paint.
+  const qint64 since = lastPaint_.isValid() ? lastPaint_.elapsed() : kRepaintMs;
+  repaint_->start(static_cast<int>(std::clamp<qint64>(kRepaintMs - since, 0, kRepaintMs)));
+}
 
 int ProgressBevel::insideWidth() const { return std::max(0, width() - 2 * kEdge); }
 
@@ -38,7 +52,7 @@ void ProgressBevel::setProgress(long done, long total) {
   const Span next = spanFor(done, total);
   if (next == span_) return;
   span_ = next;
-  update();
+  scheduleRepaint();
 }
 
 void ProgressBevel::resizeEvent(QResizeEvent* event) {
@@ -47,6 +61,7 @@ void ProgressBevel::resizeEvent(QResizeEvent* event) {
 }
 
 void ProgressBevel::paintEvent(QPaintEvent* event) {
+  lastPaint_.start();
   BevelFrame::paintEvent(event);
   if (span_.width <= 0) return;
   QPainter painter(this);

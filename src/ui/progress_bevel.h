@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include "ui/bevel_frame.h"
 
 // The sunken separator under the status line, which doubles as a thin
@@ -13,9 +16,14 @@ class ProgressBevel final : public BevelFrame {
  public:
   explicit ProgressBevel(QWidget* parent);
 
-  // See WindowOps::setProgress. Repaints only when the picture changes, so a
-  // call per received chunk costs next to nothing.
+  // See WindowOps::setProgress. Repaints only when the picture changes, and
+  // at most every kRepaintMs, so a call per received chunk costs next to
+  // nothing.
   void setProgress(long done, long total);
+  // As often as the log pane shows new lines while a dump pours in.
+  static constexpr int kRepaintMs = 100;
+  // A change waits for its repaint.
+  bool repaintPending() const;
 
   // Bytes that move the sliding bar of a capture by one pixel.
   static constexpr long kBytesPerStep = 32;
@@ -37,7 +45,11 @@ class ProgressBevel final : public BevelFrame {
   Span spanFor(long done, long total) const;
   int insideWidth() const;
 
+  void scheduleRepaint();
+
   long done_ = 0;
   long total_ = 0;
   Span span_;
+  QTimer* repaint_;
+  QElapsedTimer lastPaint_;
 };

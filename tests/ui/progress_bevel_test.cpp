@@ -1,6 +1,7 @@
 // The separator under the status line as a progress bar.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <string>
 
@@ -71,6 +72,37 @@ TEST_F(ProgressBevelTest, IdleLooksExactlyLikeThePlainBevel) {
   bar.setProgress(0, 0);
   EXPECT_EQ(bar.span(), Span{});
   EXPECT_EQ(bar.grab().toImage(), separator);
+}
+
+// A capture moves the bar with every few chunks, hundreds of times a second;
+// it is repainted at most every kRepaintMs, and the last position always is.
+TEST_F(ProgressBevelTest, RepaintsAtMostEveryFewHundredthsWhileBytesPourIn) {
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  bar.show();
+  ASSERT_TRUE(ServeUntil([&] { return !bar.repaintPending(); }));
+  QCoreApplication::processEvents();
+  bar.installEventFilter(&counter);
+
+  QElapsedTimer clock;
+  clock.start();
+  constexpr int kMoves = 200;
+  for (int i = 1; i <= kMoves; ++i) {
+    bar.setProgress(i * ProgressBevel::kBytesPerStep, 0);
+    QCoreApplication::processEvents();
+  }
+  const qint64 elapsed = clock.elapsed();
+  ASSERT_TRUE(ServeUntil([&] { return !bar.repaintPending(); }));
+  QCoreApplication::processEvents();
+  EXPECT_GE(counter.paints, 1) << "the last position is shown";
+  EXPECT_LE(counter.paints, elapsed / ProgressBevel::kRepaintMs + 2)
+      << kMoves << " moves in " << elapsed << " ms";
+  EXPECT_EQ(bar.span().start + bar.span().width, kMoves);
 }
 
 // Each edge is one pixel: grey at the top and left and white at the bottom
