@@ -10,11 +10,11 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
-#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 
 #include "ui/log_scroll_bar.h"
+#include "ui/paced_call.h"
 #include "ui/ui_fonts.h"
 
 namespace {
@@ -23,7 +23,9 @@ constexpr int kMargin = 4;
 }  // namespace
 
 LogPane::LogPane(QWidget* parent)
-    : QAbstractScrollArea(parent), frame_(new QTimer(this)), barSync_(new QTimer(this)) {
+    : QAbstractScrollArea(parent),
+      frame_(new PacedCall(kFrameMs, [this] { showFrame(); }, this)),
+      scrollBar_(new PacedCall(kScrollBarMs, [this] { syncScrollBar(); }, this)) {
   setVerticalScrollBar(new LogScrollBar(Qt::Vertical, this));
   verticalScrollBar()->setSingleStep(1);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -44,11 +46,6 @@ LogPane::LogPane(QWidget* parent)
   viewport()->setAutoFillBackground(false);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setCursor(Qt::IBeamCursor);
-
-  frame_->setSingleShot(true);
-  connect(frame_, &QTimer::timeout, this, &LogPane::showFrame);
-  barSync_->setSingleShot(true);
-  connect(barSync_, &QTimer::timeout, this, &LogPane::syncScrollBar);
 
   lines_.add({});  // the designed empty line
 }
@@ -87,38 +84,27 @@ QStringList LogPane::lines() const {
   return out;
 }
 
-void LogPane::holdForFrame() {
-  if (frame_->isActive()) return;
-  // Lines after a quiet while are shown as soon as the work at hand is done;
-  // while they pour in, a frame comes kFrameMs after the last one.
-  const qint64 since = lastFrame_.isValid() ? lastFrame_.elapsed() : kFrameMs;
-  frame_->start(static_cast<int>(std::clamp<qint64>(kFrameMs - since, 0, kFrameMs)));
-}
+void LogPane::holdForFrame() { frame_->request(); }
 
-bool LogPane::framePending() const { return frame_->isActive(); }
+bool LogPane::framePending() const { return frame_->pending(); }
 
-bool LogPane::scrollBarPending() const { return barSync_->isActive(); }
+bool LogPane::scrollBarPending() const { return scrollBar_->pending(); }
 
 void LogPane::paintNow() {
-  if (frame_->isActive()) {
-    frame_->stop();
-    showFrame();
-  }
-  if (barSync_->isActive()) syncScrollBar();
+  frame_->flush();
+  scrollBar_->flush();
 }
 
 void LogPane::showFrame() {
-  lastFrame_.start();
   placeView();
   // The scroll bar is brought up to date at most every kScrollBarMs: each
   // change of its range repaints it and its frame, which would cost as much
   // as the text while a dump pours in. Its handle sits at the bottom
   // meanwhile, where the view is.
-  const qint64 since = barSynced_.isValid() ? barSynced_.elapsed() : kScrollBarMs;
-  if (!following_ || since >= kScrollBarMs) {
-    syncScrollBar();
-  } else if (!barSync_->isActive()) {
-    barSync_->start(static_cast<int>(kScrollBarMs - since));
+  if (following_) {
+    scrollBar_->request();
+  } else {
+    scrollBar_->runNow();
   }
   viewport()->update();
 }
@@ -185,8 +171,6 @@ void LogPane::placeView() {
 }
 
 void LogPane::syncScrollBar() {
-  barSync_->stop();
-  barSynced_.start();
   syncingBar_ = true;
   static_cast<LogScrollBar*>(verticalScrollBar())->setAll(0, lastTop_, pageLines_, top_);
   syncingBar_ = false;
@@ -203,8 +187,8 @@ void LogPane::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect();
   const QBrush& base = palette().brush(QPalette::Base);
   for (int top = area.top(); top <= area.bottom(); top += kStripRows) {
-    painter.fillRect(QRect(area.left(), top, area.width(), std::min(kStripRows, area.bottom() + 1 - top)),
-                     base);
+    const int rows = std::min(kStripRows, area.bottom() + 1 - top);
+    painter.fillRect(QRect(area.left(), top, area.width(), rows), base);
   }
   painter.setPen(palette().color(QPalette::Text));
   const Spot from = std::min(anchor_, cursor_);
@@ -282,7 +266,7 @@ LogPane::Spot LogPane::spotAt(const QPoint& pos) const {
 
 void LogPane::mousePressEvent(QMouseEvent* event) {
   // A drag past the edge scrolls through the bar: it must know every line.
-  if (barSync_->isActive()) syncScrollBar();
+  scrollBar_->flush();
   if (event->button() != Qt::LeftButton) {
     QAbstractScrollArea::mousePressEvent(event);
     return;
@@ -344,12 +328,12 @@ void LogPane::copy() const {
 }
 
 void LogPane::wheelEvent(QWheelEvent* event) {
-  if (barSync_->isActive()) syncScrollBar();
+  scrollBar_->flush();
   QAbstractScrollArea::wheelEvent(event);
 }
 
 void LogPane::keyPressEvent(QKeyEvent* event) {
-  if (barSync_->isActive()) syncScrollBar();
+  scrollBar_->flush();
   if (event == QKeySequence::Copy) {
     copy();
   } else if (event == QKeySequence::SelectAll) {

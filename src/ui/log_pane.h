@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -11,7 +10,7 @@
 #include "ui/log_lines.h"
 
 class QTextLayout;
-class QTimer;
+class PacedCall;
 
 // The log pane: black, lime text, read-only, wrapped at its width, both scroll
 // bars. Lines are only ever added at the end or cleared all at once; every
@@ -110,15 +109,13 @@ class LogPane : public QAbstractScrollArea {
   LogLines lines_;
   mutable std::unordered_map<int, Laid> laid_;
   mutable int laidWidth_ = -1;
-  QTimer* frame_;
-  QElapsedTimer lastFrame_;
+  PacedCall* frame_;
   // The view's own place: the bar only mirrors it (see showFrame).
   int top_ = 0;          // the line at the top of the view
   bool following_ = true;  // the view keeps the newest line at the bottom
   int lastTop_ = 0;      // top_ when the newest line is at the bottom
   int pageLines_ = 1;    // lines that fit in the view there
-  QTimer* barSync_;
-  QElapsedTimer barSynced_;
+  PacedCall* scrollBar_;
   bool syncingBar_ = false;
   Spot anchor_;
   Spot cursor_;

@@ -23,7 +23,6 @@ class LogScrollBar final : public QScrollBar {
   void sliderChange(SliderChange change) override;
   void paintEvent(QPaintEvent* event) override;
 
-
  private:
   // What the range and the value decide of the picture.
   struct Look {

@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <algorithm>
 
+#include "ui/paced_call.h"
+
 namespace {
 
 // The bevel's edge is one pixel all round; the bar fills what is inside it.
@@ -14,20 +16,10 @@ constexpr int kSlideShare = 5;
 }  // namespace
 
 ProgressBevel::ProgressBevel(QWidget* parent)
-    : BevelFrame({Edge::Lowered}, parent), repaint_(new QTimer(this)) {
-  repaint_->setSingleShot(true);
-  connect(repaint_, &QTimer::timeout, this, [this] { update(); });
-}
+    : BevelFrame({Edge::Lowered}, parent),
+      repaint_(new PacedCall(kRepaintMs, [this] { update(); }, this)) {}
 
-bool ProgressBevel::repaintPending() const { return repaint_->isActive(); }
-
-void ProgressBevel::scheduleRepaint() {
-  if (repaint_->isActive()) return;
-  // After a still while at once (once the work at hand is done); while the
-  // bytes pour in, kRepaintMs after the last paint.
-  const qint64 since = lastPaint_.isValid() ? lastPaint_.elapsed() : kRepaintMs;
-  repaint_->start(static_cast<int>(std::clamp<qint64>(kRepaintMs - since, 0, kRepaintMs)));
-}
+bool ProgressBevel::repaintPending() const { return repaint_->pending(); }
 
 int ProgressBevel::insideWidth() const { return std::max(0, width() - 2 * kEdge); }
 
@@ -52,7 +44,7 @@ void ProgressBevel::setProgress(long done, long total) {
   const Span next = spanFor(done, total);
   if (next == span_) return;
   span_ = next;
-  scheduleRepaint();
+  repaint_->request();
 }
 
 void ProgressBevel::resizeEvent(QResizeEvent* event) {
@@ -61,7 +53,6 @@ void ProgressBevel::resizeEvent(QResizeEvent* event) {
 }
 
 void ProgressBevel::paintEvent(QPaintEvent* event) {
-  lastPaint_.start();
   BevelFrame::paintEvent(event);
   if (span_.width <= 0) return;
   QPainter painter(this);

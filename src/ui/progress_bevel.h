@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QTimer>
-
 #include "ui/bevel_frame.h"
+
+class PacedCall;
 
 // The sunken separator under the status line, which doubles as a thin
 // progress bar while a transfer runs. Idle it is drawn exactly like a plain
@@ -45,11 +44,8 @@ class ProgressBevel final : public BevelFrame {
   Span spanFor(long done, long total) const;
   int insideWidth() const;
 
-  void scheduleRepaint();
-
   long done_ = 0;
   long total_ = 0;
   Span span_;
-  QTimer* repaint_;
-  QElapsedTimer lastPaint_;
+  PacedCall* repaint_;
 };

@@ -150,15 +150,10 @@ void QtUiExecutor::wake() {
   bool left = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    left = !queue_.empty();
+    left = !queue_.empty() && !wakeQueued_;
+    if (left) wakeQueued_ = true;
   }
-  if (left) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      wakeQueued_ = true;
-    }
-    QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
-  }
+  if (left) QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
 }
 
 void QtUiExecutor::finish(Job* job) {
