@@ -1,24 +1,12 @@
 // The log pane's scroll bar repaints only when its picture changes.
 #include <gtest/gtest.h>
 
-#include <QEvent>
 #include <string>
 
-#include "qt_test_app.h"
+#include "paint_counter.h"
 #include "ui/log_scroll_bar.h"
 
 namespace {
-
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
 
 struct Setting {
   int maximum, page, value;
@@ -44,15 +32,16 @@ TEST(LogScrollBarTest, RepaintsOnlyWhenTheHandleOrItsEndsChange) {
     LogScrollBar bar(Qt::Vertical, nullptr);
     bar.resize(14, 241);
     bar.setAll(0, c.from.maximum, c.from.page, c.from.value);
-    bar.show();
     PaintCounter counter;
-    bar.installEventFilter(&counter);
-    ASSERT_TRUE(ServeUntil([&] { return counter.paints > 0; })) << "shown, it paints once";
-    counter.paints = 0;
+    ASSERT_TRUE(ShowAndSettle(bar, counter)) << "shown, it paints and then rests";
 
     bar.setAll(0, c.to.maximum, c.to.page, c.to.value);
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(counter.paints > 0, c.repaints);
+    if (c.repaints) {
+      EXPECT_TRUE(ServeUntil([&] { return counter.paints > 0; }));
+    } else {
+      ServeFor(300);
+      EXPECT_EQ(counter.paints, 0);
+    }
     EXPECT_EQ(bar.maximum(), c.to.maximum);
     EXPECT_EQ(bar.value(), c.to.value);
   }
@@ -63,11 +52,8 @@ TEST(LogScrollBarTest, TheUsersScrollingRepaintsAsAnyScrollBarDoes) {
   LogScrollBar bar(Qt::Vertical, nullptr);
   bar.resize(14, 241);
   bar.setAll(0, 10'000, 15, 10'000);
-  bar.show();
   PaintCounter counter;
-  bar.installEventFilter(&counter);
-  ASSERT_TRUE(ServeUntil([&] { return counter.paints > 0; }));
-  counter.paints = 0;
+  ASSERT_TRUE(ShowAndSettle(bar, counter));
   bar.triggerAction(QAbstractSlider::SliderPageStepSub);
   bar.triggerAction(QAbstractSlider::SliderToMinimum);
   EXPECT_TRUE(ServeUntil([&] { return counter.paints > 0; }));

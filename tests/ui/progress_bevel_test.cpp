@@ -5,6 +5,7 @@
 #include <QImage>
 #include <string>
 
+#include "paint_counter.h"
 #include "qt_test_app.h"
 #include "ui/bevel_frame.h"
 #include "ui/progress_bevel.h"
@@ -77,17 +78,9 @@ TEST_F(ProgressBevelTest, IdleLooksExactlyLikeThePlainBevel) {
 // A capture moves the bar with every few chunks, hundreds of times a second;
 // it is repainted at most every kRepaintMs, and the last position always is.
 TEST_F(ProgressBevelTest, RepaintsAtMostEveryFewHundredthsWhileBytesPourIn) {
-  struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) ++paints;
-      return false;
-    }
-  } counter;
-  bar.show();
-  ASSERT_TRUE(ServeUntil([&] { return !bar.repaintPending(); }));
-  QCoreApplication::processEvents();
-  bar.installEventFilter(&counter);
+  PaintCounter counter;
+  ASSERT_TRUE(ShowAndSettle(bar, counter));
+  ASSERT_FALSE(bar.repaintPending());
 
   QElapsedTimer clock;
   clock.start();
