@@ -202,7 +202,6 @@ Reading RunCat(const Setup& s, const Bytes& planned) {
   return r;
 }
 
-
 std::string Ratio(double value, double limit) {
   return limit > 0 ? Fixed(value / limit, 3) + "x" : "-";
 }

@@ -25,9 +25,10 @@ constexpr int kMargin = 4;
 LogPane::LogPane(QWidget* parent)
     : QAbstractScrollArea(parent),
       frame_(new PacedCall(kFrameMs, [this] { showFrame(); }, this)),
-      scrollBar_(new PacedCall(kScrollBarMs, [this] { syncScrollBar(); }, this)) {
-  setVerticalScrollBar(new LogScrollBar(Qt::Vertical, this));
-  verticalScrollBar()->setSingleStep(1);
+      scrollBar_(new PacedCall(kScrollBarMs, [this] { syncScrollBar(); }, this)),
+      bar_(new LogScrollBar(Qt::Vertical, this)) {
+  setVerticalScrollBar(bar_);
+  bar_->setSingleStep(1);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // Lines wrap at the width, so there is never anything to scroll sideways;
@@ -172,7 +173,7 @@ void LogPane::placeView() {
 
 void LogPane::syncScrollBar() {
   syncingBar_ = true;
-  static_cast<LogScrollBar*>(verticalScrollBar())->setAll(0, lastTop_, pageLines_, top_);
+  bar_->setAll(0, lastTop_, pageLines_, top_);
   syncingBar_ = false;
 }
 

@@ -10,6 +10,7 @@
 #include "ui/log_lines.h"
 
 class QTextLayout;
+class LogScrollBar;
 class PacedCall;
 
 // The log pane: black, lime text, read-only, wrapped at its width, both scroll
@@ -116,6 +117,7 @@ class LogPane : public QAbstractScrollArea {
   int lastTop_ = 0;      // top_ when the newest line is at the bottom
   int pageLines_ = 1;    // lines that fit in the view there
   PacedCall* scrollBar_;
+  LogScrollBar* bar_;  // the vertical one, owned by the scroll area
   bool syncingBar_ = false;
   Spot anchor_;
   Spot cursor_;

@@ -205,8 +205,12 @@ TEST(ExecutorPullTest, ThePullRunsWhatCameMeanwhileAndStopsAfterAQuietInterval) 
   post();
   post();
   EXPECT_TRUE(ServeUntil([&] { return ran.load() == 3; })) << "the pull takes them";
-  // The pull that finds nothing ends the pulling; the next one wakes again.
+  // The pull that finds nothing ends the pulling: no timer runs while the
+  // port is quiet, and the next task wakes the UI thread again.
   QTest::qWait(100);
+  const QTimer* pull = executor.findChild<QTimer*>();
+  ASSERT_NE(pull, nullptr);
+  EXPECT_FALSE(pull->isActive());
   post();
   EXPECT_TRUE(ServeUntil([&] { return ran.load() == 4; }));
 }
