@@ -6,6 +6,7 @@
 #include "support/transfer_fixture.h"
 #include "transfer/dump_capture.h"
 #include "transfer/dump_report.h"
+#include "transfer/link_loss.h"
 #include "transfer/timer_tick.h"
 
 namespace {
@@ -79,7 +80,9 @@ TEST(DumpReport, EmptyDumpIsNotDescribed) {
   TransferFixture f;
   f.openPort();
   Button2Click(f.ctx);
-  Feed(f, {0xF7});  // ends the dump before any block
+  Feed(f, {0xF7});  // the end of something earlier: no dump yet
+  EXPECT_FALSE(f.state.TransferDone);
+  EndTransfersOnLinkLoss(f.ctx);  // ends the capture with nothing in it
   EXPECT_TRUE(f.state.TransferDone);
   EXPECT_TRUE(ReportLines(f.window).empty());
 }
