@@ -88,7 +88,8 @@ TEST_P(SysExLoadSize, AcceptsOnlyFilesBelowTheLimit) {
       EXPECT_EQ(window.log.size(), 1u);
     } else {
       ASSERT_GE(window.log.size(), 2u);
-      EXPECT_EQ(window.log[1].rfind(" " + std::to_string(c.size) + " bytes in ", 0), 0u)
+      const char* unit = c.size == 1 ? " byte in " : " bytes in ";
+      EXPECT_EQ(window.log[1].rfind(" " + std::to_string(c.size) + unit, 0), 0u)
           << window.log[1];
     }
     return;
