@@ -27,6 +27,11 @@ std::string NotRegularReason(mode_t mode) {
   return S_ISDIR(mode) ? Reason(EISDIR) : std::string("Not a regular file");
 }
 
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 void RefuseFile(WindowOps& w, const std::string& path, const char* what, const std::string& why) {
   w.appendLog(" File " + path + " " + what + ": " + why + " ");
   w.beep();
@@ -163,14 +168,22 @@ void Button1Click(TransferContext& ctx) {
   if (!chosen) return;
   const std::string& path = *chosen;
 
-  // A device node, a pipe or a folder is never replaced by a regular file.
+  // A device node, a pipe or a folder is never replaced by a regular file,
+  // nor is a loop of links, which leads to no file at all.
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    RefuseFile(w, path, "could not be saved", NotRegularReason(st.st_mode));
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      RefuseFile(w, path, "could not be saved", NotRegularReason(st.st_mode));
+      return;
+    }
+  } else if (errno == ELOOP) {
+    RefuseFile(w, path, "could not be saved", Reason(ELOOP));
     return;
   }
 
-  if (w.fileExists(path)) {
+  // fileExists() follows links; a link whose file is not there yet is still
+  // a name in use, and the save would write where it points.
+  if (w.fileExists(path) || IsSymbolicLink(path)) {
     w.beep();
     if (!w.askYesNo("This file already exists, overwrite?")) return;
   }

@@ -19,5 +19,7 @@ void Bt_LoadClick(TransferContext& ctx);
 // to overwrite, or the file cannot be written, the dump stays in the buffer
 // so that it can still be saved elsewhere; a failed save is logged with its
 // reason and never damages a file that was already there. A path that is
-// not a regular file (a device, a pipe, a folder) is refused, not replaced.
+// not a regular file (a device, a pipe, a folder, a loop of links) is
+// refused, not replaced. A symbolic link is kept: the save writes where it
+// points, after the overwrite question even when its file is not there yet.
 void Button1Click(TransferContext& ctx);
