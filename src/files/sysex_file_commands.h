@@ -9,9 +9,10 @@
 // leaves only "SysEx file open" and "Write to memory" enabled, ready to send
 // it. Needs an open port. A file longer than MaxDumpLength (the largest dump
 // a capture can end with) is refused with an error box and empties the
-// buffer. An empty file, or one that cannot be opened (no permission, a
-// folder, a pipe, a device), is refused with a log line that says why; the
-// data and the controls stay as they were.
+// buffer. A file that reports a size of 0 (those of /proc) is read to its
+// end and judged by what it holds. An empty file, or one that cannot be
+// opened (no permission, a folder, a pipe, a device), is refused with a log
+// line that says why; the data and the controls stay as they were.
 void Bt_LoadClick(TransferContext& ctx);
 
 // "SysEx file save": writes the DataLength bytes of DataBuffer to a file
