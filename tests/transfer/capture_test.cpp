@@ -82,7 +82,7 @@ TEST(Capture, SingleBlockEndBeepsEnablesSaveAndDumpAndShowsClose) {
   EXPECT_EQ(f.window.effectsSince(mark),
             (std::vector<std::string>{"log:  > 3 ", "beep", "enable Button1", "enable Button2",
                                       "text Button_Open=Close", "log:  > 5 ",
-                                      "log:  5 bytes in 1 blocks (Yamaha 43h) ",
+                                      "log:  5 bytes in 1 block (Yamaha 43h) ",
                                       "log:  More data followed the block: tick multi blocks to "
                                       "capture all of it "}));
   EXPECT_FALSE(f.state.InBlock);
@@ -176,7 +176,7 @@ TEST(Capture, MultiBlockDumpEndsAfterTwentySilentTicks) {
   EXPECT_EQ(f.window.effectsSince(mark),
             (std::vector<std::string>{"beep", "enable Button1", "enable Button2",
                                       "text Button_Open=Close",
-                                      "log:  3 bytes in 1 blocks (Sequential 01h) ", "process"}));
+                                      "log:  3 bytes in 1 block (Sequential 01h) ", "process"}));
   // Bytes after the end are neither stored nor shown.
   const std::size_t after = f.window.effects.size();
   HandleIncomingBytes(f.ctx, block.data(), 3);

@@ -40,8 +40,8 @@ TEST(DumpReport, SingleBlockEndDescribesTheBlockAfterItsLastCount) {
   Feed(f, Bytes(kRoland.begin(), kRoland.begin() + 6));
   Feed(f, Bytes(kRoland.begin() + 6, kRoland.end()));
   const std::vector<std::string> expected = {" > 6 ", " > 11 ",
-                                             " 11 bytes in 1 blocks (Roland 41h) ",
-                                             " Checksums correct in 1 blocks "};
+                                             " 11 bytes in 1 block (Roland 41h) ",
+                                             " Checksums correct in 1 block "};
   ASSERT_GE(f.window.log.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(f.window.log.end() - 4, f.window.log.end()), expected);
 }
@@ -73,7 +73,7 @@ TEST(DumpReport, MultiBlockDumpCutAtTheEndSaysSo) {
   EXPECT_EQ(ReportLines(f.window),
             (std::vector<std::string>{" 14 bytes in 2 blocks (Roland 41h) ",
                                       " Block 2 is cut short ",
-                                      " Checksums correct in 1 blocks "}));
+                                      " Checksums correct in 1 block "}));
 }
 
 TEST(DumpReport, EmptyDumpIsNotDescribed) {
