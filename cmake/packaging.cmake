@@ -25,6 +25,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-dejavu-extra")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
+# What the package holds is built by this target (scripts/package.sh builds
+# it): installing builds nothing (CMAKE_SKIP_INSTALL_ALL_DEPENDENCY).
+add_custom_target(telvano_package_files)
+foreach(target telvano synth-sim telvano_icons telvano_man)
+  if(TARGET ${target})
+    add_dependencies(telvano_package_files ${target})
+  endif()
+endforeach()
+
 # The package is written into the build folder itself.
 set(CPACK_OUTPUT_FILE_PREFIX "${CMAKE_BINARY_DIR}")
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/_cpack")
