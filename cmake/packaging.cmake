@@ -1,11 +1,22 @@
 # The Debian package, made by scripts/package.sh (cpack -G DEB). Its
 # dependencies are read from the shared libraries the programs link
 # (dpkg-shlibdeps), so they follow whatever Qt the build used.
+include(${PROJECT_SOURCE_DIR}/cmake/TelvanoGzip.cmake)
+
+# Who makes the package: its Maintainer field and the signature of its
+# changelog. The default is a placeholder; whoever distributes a package
+# sets their own, e.g. -DTELVANO_MAINTAINER="Jane Doe <jane@example.net>".
+set(TELVANO_MAINTAINER "The Telvano developers <telvano@example.org>" CACHE STRING
+    "Maintainer of the Debian package, as \"Name <address>\"")
+if(NOT TELVANO_MAINTAINER MATCHES "^[^<>]*[^ <>] <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "TELVANO_MAINTAINER must read \"Name <address>\", not \"${TELVANO_MAINTAINER}\"")
+endif()
+
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "telvano")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "The Telvano developers")
-set(CPACK_PACKAGE_CONTACT "The Telvano developers <telvano@localhost>")
+set(CPACK_PACKAGE_CONTACT "${TELVANO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "back up and restore a MIDI synthesizer's memory as SysEx")
 set(CPACK_PACKAGE_DESCRIPTION
