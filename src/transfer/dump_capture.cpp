@@ -43,6 +43,8 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
       const uint8_t b = bytes[i];
       if (IsClockOrSensing(b)) continue;
       if (b == kSysExStart) {
+        // The dump has begun: no request may go out in the middle of it.
+        if (!s.InBlock && s.DataLength == 0) ctx.window.setEnabled(Control::Button_Send, false);
         s.InBlock = true;
         if (!multi) {
           // A block cut short by a new F0 is dropped: start over.
@@ -112,6 +114,9 @@ void Button2Click(TransferContext& ctx) {
   ctx.window.appendLog(" Run the Bulk Memory Dump function on your MIDI keyboard. ");
   ctx.window.beep();
   ctx.window.setCommandControlsEnabled(false);
+  // A synthesizer without a dump button is asked for its dump: "Send test"
+  // sends a typed request until the dump begins.
+  ctx.window.setEnabled(Control::Button_Send, true);
   ctx.window.setText(Control::Button_Open, "STOP !");
 }
 

@@ -1,10 +1,12 @@
 #include "transfer/test_transmission.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "sysex/hex_bytes.h"
+#include "sysex/typed_messages.h"
 #include "transfer/memory_write.h"
 #include "transfer/port_open_check.h"
 
@@ -121,6 +123,24 @@ void SendChord(TransferContext& ctx) {
   ctx.window.pause(10);
 }
 
+// Typed SysEx messages, in blocks of at most a write chunk, each offered once
+// the one before has left. The echo shows what went out, filled-in checksums
+// included, once the engine has taken it all.
+void SendTypedSysEx(TransferContext& ctx, const std::vector<uint8_t>& bytes) {
+  const int total = static_cast<int>(bytes.size());
+  for (int at = 0; at < total; at += kWriteChunkSize) {
+    WaitForBlockToLeave(ctx);
+    if (PortLostMeanwhile(ctx, "nothing sent.")) return;
+    const int count = std::min(kWriteChunkSize, total - at);
+    if (!Offer(ctx, bytes.data() + at, count)) {
+      ctx.window.appendLog(HexLine(bytes.data(), total, kNotSentLead));
+      return;
+    }
+  }
+  PauseAndServe(ctx, 100);
+  ctx.window.appendLog(" <" + HexBytes(bytes.data(), total));
+}
+
 }  // namespace
 
 void Button_SendClick(TransferContext& ctx) {
@@ -129,10 +149,26 @@ void Button_SendClick(TransferContext& ctx) {
   if (!RequirePortOpen(ctx)) return;
   ctx.window.processPendingWork();
   if (PortLostMeanwhile(ctx, "nothing sent.")) return;
-  s.TestBusy = true;
 
   const std::string text = ctx.window.text(Control::Edit_Data);
-  if (!text.empty()) {
+  const TypedMessages typed = ReadTypedMessages(text);
+  if (typed.kind == TypedMessages::Kind::Refused) {
+    ctx.window.appendLog(" Not sent: " + typed.reason + " ");
+    ctx.window.beep();
+    return;
+  }
+  // A capture waiting for its dump takes a request for it, which the
+  // synthesizer answers with the dump; other traffic would only confuse it.
+  if (s.DumpArmed && !s.TransferDone && typed.kind != TypedMessages::Kind::SysEx) {
+    ctx.window.appendLog(kOnlyRequestWhileArmed);
+    ctx.window.beep();
+    return;
+  }
+  s.TestBusy = true;
+
+  if (typed.kind == TypedMessages::Kind::SysEx) {
+    SendTypedSysEx(ctx, typed.bytes);
+  } else if (!text.empty()) {
     const std::vector<uint8_t> bytes = TextToBytes(text);
     WaitForBlockToLeave(ctx);
     if (!PortLostMeanwhile(ctx, "nothing sent.")) {

@@ -3,7 +3,10 @@
 #include "transfer/transfer_context.h"
 
 // "Send test" (Button_Send): the text of Edit_Data as one block, or, with the
-// field empty, a C major chord on channel 1 held for about two seconds.
+// field empty, a C major chord on channel 1 held for about two seconds. A
+// text of SysEx messages in hex (see sysex/typed_messages.h) goes out as
+// those bytes; it is the one thing that may be sent while a capture waits
+// for its dump, so that the user can arm it and then ask the synthesizer.
 void Button_SendClick(TransferContext& ctx);
 
 // Something ends the test while its chord sounds (the port is closed, the
@@ -18,6 +21,8 @@ void EndChordEarly(TransferContext& ctx);
 bool RefusedWhileTestRuns(TransferContext& ctx);
 
 inline constexpr const char* kWaitForTest = " Wait until the test has ended. ";
+inline constexpr const char* kOnlyRequestWhileArmed =
+    " While a dump is awaited, only a SysEx request (F0 ... F7 in hex) can be sent. ";
 // How long a test message waits for the one before it to leave the computer:
 // a few milliseconds on a free line, up to a second while the converter
 // holds the line (CTS).

@@ -80,7 +80,8 @@ TEST(Capture, SingleBlockEndBeepsEnablesSaveAndDumpAndShowsClose) {
   HandleIncomingBytes(f.ctx, a.data(), 3);
   HandleIncomingBytes(f.ctx, b.data(), 4);
   EXPECT_EQ(f.window.effectsSince(mark),
-            (std::vector<std::string>{"log:  > 3 ", "beep", "enable Button1", "enable Button2",
+            (std::vector<std::string>{"disable Button_Send", "log:  > 3 ", "beep", "enable Button1",
+                                      "enable Button2",
                                       "text Button_Open=Close", "log:  > 5 ",
                                       "log:  5 bytes in 1 block (Yamaha 43h) ",
                                       "log:  More data followed the block: tick multi blocks to "
@@ -102,7 +103,8 @@ TEST(Capture, ArmingClearsLogDisablesControlsAndShowsStop) {
                 "log:  Run the Bulk Memory Dump function on your MIDI keyboard. ", "beep",
                 "disable Button_Send", "disable Button1", "disable Button2", "disable Button3",
                 "disable Bt_Load", "disable Bt_Store", "disable CheckBox2",
-                "text Button_Open=STOP !"}));
+                // A request may still be sent until the dump begins.
+                "enable Button_Send", "text Button_Open=STOP !"}));
   EXPECT_EQ(f.state.DataLength, 0);
   EXPECT_FALSE(f.state.TransferDone);
   EXPECT_TRUE(f.state.DumpArmed);

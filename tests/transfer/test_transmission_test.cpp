@@ -5,6 +5,7 @@
 
 #include "support/buffer_loading.h"
 #include "support/transfer_fixture.h"
+#include "transfer/dump_capture.h"
 #include "transfer/memory_write.h"
 #include "transfer/serial_event_dispatch.h"
 #include "transfer/test_transmission.h"
@@ -143,3 +144,84 @@ TEST(TestTransmission, WriteGivenDuringTheChordStartsAfterItAndLosesNothing) {
 }
 
 }  // namespace
+
+// A synthesizer without a dump button: the user arms the capture, types the
+// dump request in hex and sends it; the answer is captured as any dump.
+namespace request {
+
+using Bytes = std::vector<uint8_t>;
+
+struct RequestFixture : TestFixture {
+  void type(const std::string& text) { window.texts[Control::Edit_Data] = text; }
+  void arrive(const Bytes& bytes) {
+    HandleIncomingBytes(ctx, bytes.data(), static_cast<int>(bytes.size()));
+  }
+};
+
+TEST(DumpRequest, SentWhileArmedAndTheAnswerIsCaptured) {
+  RequestFixture f;
+  Button2Click(f.ctx);
+  EXPECT_TRUE(f.window.isEnabled(Control::Button_Send)) << "a request can be sent while armed";
+  f.type("f0 43 20 09 f7");
+
+  Button_SendClick(f.ctx);
+
+  ASSERT_EQ(f.link.blocks.size(), 1u);
+  EXPECT_EQ(f.link.blocks[0].bytes, (Bytes{0xF0, 0x43, 0x20, 0x09, 0xF7}));
+  EXPECT_EQ(f.window.log.back(), " < F0 43 20 09 F7");
+  f.arrive({0xF0, 0x43, 0x00, 0x09, 0x00, 0x01, 0x05, 0x7B, 0xF7});
+  EXPECT_FALSE(f.window.isEnabled(Control::Button_Send)) << "not once the dump has begun";
+  EXPECT_TRUE(f.state.TransferDone);
+  EXPECT_EQ(BufferBytes(f.state), (Bytes{0xF0, 0x43, 0x00, 0x09, 0x00, 0x01, 0x05, 0x7B, 0xF7}));
+}
+
+TEST(DumpRequest, WhileArmedOnlyARequestGoesOut) {
+  for (const std::string text : {"", "hello"}) {
+    SCOPED_TRACE("text '" + text + "'");
+    RequestFixture f;
+    Button2Click(f.ctx);
+    f.type(text);
+    Button_SendClick(f.ctx);
+    EXPECT_TRUE(f.link.blocks.empty());
+    EXPECT_EQ(f.window.log.back(), kOnlyRequestWhileArmed);
+    EXPECT_FALSE(f.state.TestBusy);
+  }
+}
+
+TEST(DumpRequest, TheEchoShowsTheFilledInChecksumAndARefusalSaysWhy) {
+  RequestFixture f;
+  f.type("F0 41 10 42 11 40 00 7F 00 00 00 00 01 ?? F7");
+  Button_SendClick(f.ctx);
+  ASSERT_EQ(f.link.blocks.size(), 1u);
+  EXPECT_EQ(f.link.blocks[0].bytes.at(13), 0x40);
+  EXPECT_EQ(f.window.log.back(), " < F0 41 10 42 11 40 00 7F 00 00 00 00 01 40 F7");
+
+  f.type("F0 43 FE 20 09 F7");
+  Button_SendClick(f.ctx);
+  EXPECT_EQ(f.link.blocks.size(), 1u) << "nothing more sent";
+  EXPECT_EQ(f.window.log.back(), " Not sent: real-time byte FE inside the messages ");
+  EXPECT_EQ(f.window.effects.back(), "beep");
+}
+
+// More than a write chunk: sent in chunks, each once the one before has left.
+TEST(DumpRequest, LongMessagesGoOutInChunksPacedByTheLine) {
+  RequestFixture f;
+  std::string text = "F0 7D";
+  Bytes expected{0xF0, 0x7D};
+  for (int i = 0; i < 300; ++i) {
+    text += " 11";
+    expected.push_back(0x11);
+  }
+  text += " F7";
+  expected.push_back(0xF7);
+  f.type(text);
+
+  Button_SendClick(f.ctx);
+
+  ASSERT_EQ(f.link.blocks.size(), 3u);
+  EXPECT_EQ(f.link.droppedBlocks, 0);
+  EXPECT_EQ(f.link.allBytes(), expected);
+  EXPECT_EQ(f.link.blocks[0].bytes.size(), 128u);
+}
+
+}  // namespace request
