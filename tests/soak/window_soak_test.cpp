@@ -29,7 +29,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -74,19 +73,53 @@ int EnvInt(const char* name, int fallback) {
   return value && *value ? std::atoi(value) : fallback;
 }
 
-int Entries(const char* folder) {
-  int n = 0;
-  if (DIR* d = opendir(folder)) {
+// What the process holds that a connection could leave behind. Qt's own
+// pool threads come and go as Qt likes (an idle one stays for 30 s), each
+// with the eventfd of its event dispatcher: they are counted apart, and an
+// eventfd more is allowed for each pool thread more.
+struct Holding {
+  int descriptors = 0;  // not eventfds
+  int eventfds = 0;
+  int threads = 0;      // not Qt's pool threads
+  int poolThreads = 0;
+};
+Holding Holdings() {
+  Holding h;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    const int own = dirfd(d);
     while (const dirent* e = readdir(d)) {
-      if (e->d_name[0] != '.') ++n;
+      if (e->d_name[0] == '.' || std::atoi(e->d_name) == own) continue;
+      char target[512] = {};
+      const std::string link = std::string("/proc/self/fd/") + e->d_name;
+      const ssize_t len = readlink(link.c_str(), target, sizeof target - 1);
+      if (std::string(target, len > 0 ? static_cast<size_t>(len) : 0) == "anon_inode:[eventfd]") {
+        ++h.eventfds;
+      } else {
+        ++h.descriptors;
+      }
     }
     closedir(d);
   }
-  return n;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (const dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+      std::string name;
+      std::getline(comm, name);
+      ++(name == "Thread (pooled)" ? h.poolThreads : h.threads);
+    }
+    closedir(d);
+  }
+  return h;
 }
-// Less the descriptor that opendir holds while it counts.
-int OpenDescriptors() { return Entries("/proc/self/fd") - 1; }
-int Threads() { return Entries("/proc/self/task"); }
+bool NoMoreThan(const Holding& now, const Holding& base) {
+  return now.descriptors <= base.descriptors && now.threads <= base.threads &&
+         now.eventfds <= base.eventfds + std::max(0, now.poolThreads - base.poolThreads);
+}
+std::string Describe(const Holding& h) {
+  return std::to_string(h.descriptors) + " descriptors, " + std::to_string(h.eventfds) + " eventfds, " +
+         std::to_string(h.threads) + " threads, " + std::to_string(h.poolThreads) + " pool threads";
+}
 
 // Descriptors of this process on `path` ("/dev/pts/N", also once deleted).
 int DescriptorsOn(const std::string& path) {
@@ -103,33 +136,6 @@ int DescriptorsOn(const std::string& path) {
     closedir(d);
   }
   return n;
-}
-
-// What the process holds, to tell a leak from a library's first use.
-std::string Holdings() {
-  std::string out = "descriptors:";
-  if (DIR* d = opendir("/proc/self/fd")) {
-    while (const dirent* e = readdir(d)) {
-      if (e->d_name[0] == '.') continue;
-      char target[512] = {};
-      const std::string link = std::string("/proc/self/fd/") + e->d_name;
-      const ssize_t len = readlink(link.c_str(), target, sizeof target - 1);
-      out += " " + std::string(e->d_name) + "=" + std::string(target, len > 0 ? static_cast<size_t>(len) : 0);
-    }
-    closedir(d);
-  }
-  out += "; threads:";
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (const dirent* e = readdir(d)) {
-      if (e->d_name[0] == '.') continue;
-      std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
-      std::string name;
-      std::getline(comm, name);
-      out += " " + name;
-    }
-    closedir(d);
-  }
-  return out;
 }
 
 bool StartsWith(const Bytes& whole, const Bytes& start, size_t from = 0) {
@@ -306,9 +312,6 @@ class WindowSoak : public ::testing::Test {
  protected:
   WindowSoak() {
     TestApp();
-    // Qt's pool keeps an idle thread (with its descriptor) for 30 s; gone at
-    // once, every thread left after a round is the tool's.
-    QThreadPool::globalInstance()->setExpiryTimeout(0);
     h.makeFormWith(std::make_unique<SoakDialogs>(script));
     h.form->show();
   }
@@ -754,7 +757,7 @@ class WindowSoak : public ::testing::Test {
     const bool unsaved = ending != Ending::CloseIdle;
     Bytes kept;
     if (unsaved) {
-      if (!capture(Cut::None, false)) return;
+      if (!capture(Cut::None, false) || !failures_.empty()) return;
       kept = captured();
     }
     const int asked = questionsSoFar();
@@ -870,17 +873,9 @@ class WindowSoak : public ::testing::Test {
     script->unplanned.clear();
 
     // Nothing left over from the connection.
-    if (baseFds_ < 0) {
-      baseFds_ = OpenDescriptors();
-      baseThreads_ = Threads();
-    }
-    if (!ServeUntil([&] { return OpenDescriptors() <= baseFds_; }, 2000)) {
-      fail("leak: " + std::to_string(OpenDescriptors()) + " descriptors, " + std::to_string(baseFds_) +
-           " after the warm-up; " + Holdings());
-    }
-    if (!ServeUntil([&] { return Threads() <= baseThreads_; }, 2000)) {
-      fail("leak: " + std::to_string(Threads()) + " threads, " + std::to_string(baseThreads_) +
-           " after the warm-up; " + Holdings());
+    if (!base_) base_ = Holdings();
+    if (!ServeUntil([&] { return NoMoreThan(Holdings(), *base_); }, 2000)) {
+      fail("leak: " + Describe(Holdings()) + " after the round, " + Describe(*base_) + " after the first");
     }
 
     const long ms = MsSince(started);
@@ -897,7 +892,7 @@ class WindowSoak : public ::testing::Test {
       std::fprintf(stderr, "  window log:\n%s", log.c_str());
     }
   }
-  int baseFds_ = -1, baseThreads_ = -1;
+  std::optional<Holding> base_;
 };
 
 TEST_F(WindowSoak, RandomRounds) {
