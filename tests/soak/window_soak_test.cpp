@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <cstdio>
 #include <cstdlib>
@@ -346,7 +347,16 @@ class WindowSoak : public ::testing::Test {
 
   void fail(const std::string& what) {
     failures_.push_back(what);
-    ++totals_.failedChecks[what.substr(0, what.find(':'))];
+    // Counted by kind: the text without its numbers and byte dumps.
+    std::string kind;
+    for (char c : what.substr(0, 60)) {
+      if (std::isdigit(static_cast<unsigned char>(c))) {
+        if (kind.empty() || kind.back() != '#') kind += '#';
+      } else {
+        kind += c;
+      }
+    }
+    ++totals_.failedChecks[kind.substr(0, kind.find(';'))];
     ADD_FAILURE() << "round " << round_ << " (SOAK_SEED=" << std::getenv("SOAK_SEED")
                   << " SOAK_ONLY_ROUND=" << round_ << ", round seed " << seed_ << "): " << what;
   }
@@ -915,7 +925,7 @@ TEST_F(WindowSoak, RandomRounds) {
                totals_.stalls);
   for (const auto& [kind, n] : totals_.endings) std::fprintf(stderr, "  ending %-22s %d\n", kind.c_str(), n);
   for (const auto& [kind, n] : totals_.injected) std::fprintf(stderr, "  done %-40s %d\n", kind.c_str(), n);
-  for (const auto& [kind, n] : totals_.failedChecks) std::fprintf(stderr, "  failed %-20s %d\n", kind.c_str(), n);
+  for (const auto& [kind, n] : totals_.failedChecks) std::fprintf(stderr, "  failed %-62s %d\n", kind.c_str(), n);
   EXPECT_GT(totals_.rounds, 0);
 }
 
