@@ -3,10 +3,15 @@
 // turn of the event loop as a capture hands them over; the time this takes,
 // whether it slows down as the pane fills, the process's memory before and
 // after, and whether the full window still repaints and answers a click.
+// Then the same lines at a capture's pace, a frame every --frame-lines lines,
+// with the pane painted and not: hidden (the pane alone), and unmapped (the
+// window shown, then minimized as a desktop does it: the window is no longer
+// exposed, so nothing in it is painted, though every widget is still
+// visible); the pane's memory must not depend on it.
 // Baselines in the same run: the same lines into a plain QPlainTextEdit, and
 // into a QStringList.
 //
-//   log_pane_bench [--lines 200000] [--no-baseline]
+//   log_pane_bench [--lines 200000] [--frame-lines 39] [--no-baseline] [--no-plain]
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -75,12 +80,66 @@ double AppendTimed(long lines, const std::function<void(long)>& add) {
   return total;
 }
 
+// The pane at a capture's pace: `lines` lines, one per turn of the event
+// loop, and the pane's frame after every `perFrame` of them (a capture at
+// MIDI rate hands over about 39 a 100 ms frame), run at once rather than
+// after the frame's 100 ms so that a dump's worth takes seconds. `away` takes
+// the pane off the screen before the lines, `back` puts it back after them
+// (both do nothing for the painted case). Prints the paints meanwhile, the
+// layouts the pane keeps, the heap's growth, and how it looks once back on
+// the screen. `ok` is cleared when the pane was painted while away or not
+// painted once back: the case then did not measure what it says.
+struct Paced {
+  double heapBytesALine = 0;
+  bool ok = true;
+};
+Paced AppendPaced(long lines, long perFrame, TForm1& form, WindowOps& window, PaintWatch& paints,
+                  const std::function<void()>& away, const std::function<void()>& back, bool unseen) {
+  LogPane& pane = *form.Memo;
+  window.clearLog();
+  ServeFor(0.2);
+  away();
+  ServeFor(0.2);
+  const MemoryUse before = ReadMemory();
+  const int paintsBefore = paints.paints;
+  AppendTimed(lines, [&](long i) {
+    window.appendLog(Progress(i * 8));
+    // As before a long step: what was added is shown now (LogPane::paintNow).
+    if (i % perFrame == 0) window.processPendingWork();
+  });
+  ServeFor(0.2);  // the held frame
+  const MemoryUse after = ReadMemory();
+  const double bytesALine = (after.heapKb - before.heapKb) * 1024.0 / lines;
+  const int paintsMeanwhile = paints.paints - paintsBefore;
+  Figure("  pane paints meanwhile", std::to_string(paintsMeanwhile) +
+                                        (unseen && paintsMeanwhile > 0 ? "  (NOT off the screen)" : ""));
+  Figure("  layouts kept", std::to_string(pane.keptLayouts()));
+  Figure("  growth of the heap in use", Mib(after.heapKb - before.heapKb) + "  = " + Fixed(bytesALine, 0) +
+                                            " bytes a line");
+  Figure("  growth of VmRSS", Mib(after.rssKb - before.rssKb) + "  (VmHWM " + Mib(after.hwmKb) + ")");
+
+  const int paintsAway = paints.paints;
+  back();
+  const bool painted = ServeUntil([&] { return paints.paints > paintsAway && !pane.framePending(); }, 10, 1);
+  ServeFor(0.2);
+  Figure("  on the screen afterwards: painted", painted ? "yes" : "NO");
+  const std::string inView =
+      std::to_string(pane.firstVisibleLine()) + " to " + std::to_string(pane.lineCount() - 1) + " (the last)";
+  Figure("  on the screen afterwards: lines in view", inView);
+  Figure("  on the screen afterwards: layouts kept", std::to_string(pane.keptLayouts()));
+  window.clearLog();
+  ServeFor(0.2);
+  return {bytesALine, painted && !(unseen && paintsMeanwhile > 0)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const Args args(argc, argv);
   if (args.flag("--help")) {
-    std::puts("log_pane_bench [--lines 200000] [--no-baseline] [--no-plain]\n"
+    std::puts("log_pane_bench [--lines 200000] [--frame-lines 39] [--no-baseline] [--no-plain]\n"
+              "--frame-lines: lines between two frames in the paced cases (painted, hidden,\n"
+              "unmapped); 39 is a capture at MIDI rate.\n"
               "--no-plain leaves out the plain QPlainTextEdit (about a minute).");
     return 0;
   }
@@ -106,6 +165,7 @@ int main(int argc, char** argv) {
   const MemoryUse after = ReadMemory();
   Figure("  pane paints meanwhile", std::to_string(panePaints.paints - paintsBefore));
   Figure("  lines in the pane", std::to_string(form.Memo->lineCount()));
+  Figure("  layouts kept", std::to_string(form.Memo->keptLayouts()));
   Figure("memory after (VmRSS / VmHWM)", Mib(after.rssKb) + " / " + Mib(after.hwmKb));
   Figure("  growth of VmRSS", Mib(after.rssKb - before.rssKb) + "  = " +
                                   Fixed((after.rssKb - before.rssKb) * 1024.0 / lines, 0) + " bytes a line");
@@ -163,13 +223,45 @@ int main(int argc, char** argv) {
   ServeFor(0.2);
   const MemoryUse refilled = ReadMemory();
   Figure("memory after (VmRSS / VmHWM)", Mib(refilled.rssKb) + " / " + Mib(refilled.hwmKb));
+  Figure("  layouts kept", std::to_string(form.Memo->keptLayouts()));
   window.clearLog();
   ServeFor(0.2);
+
+  // At a capture's pace, with the pane painted and not: hidden (the pane
+  // alone, its window on the screen), and unmapped. A desktop unmaps a
+  // minimized window and Qt is told it is no longer exposed: its widgets stay
+  // visible, but nothing in it is painted (Qt marks the window not mapped and
+  // holds back its repaints). The offscreen platform keeps a minimized window
+  // exposed, so the marking is done here as Qt does it on such a report;
+  // showing the window normal again exposes it, as the desktop's restoring
+  // does.
+  const long perFrame = std::max(1L, static_cast<long>(args.number("--frame-lines", 39)));
+  const auto nothing = [] {};
+  std::printf("  -- at a capture's pace, a frame every %ld lines: painted\n", perFrame);
+  const Paced painted = AppendPaced(lines, perFrame, form, window, panePaints, nothing, nothing, false);
+  std::printf("  -- the same, the pane hidden\n");
+  const Paced hidden = AppendPaced(
+      lines, perFrame, form, window, panePaints, [&] { form.Memo->hide(); }, [&] { form.Memo->show(); }, true);
+  std::printf("  -- the same, the window minimized (unmapped)\n");
+  const Paced unmapped = AppendPaced(
+      lines, perFrame, form, window, panePaints,
+      [&] {
+        form.showMinimized();
+        form.setAttribute(Qt::WA_Mapped, false);
+      },
+      [&] { form.showNormal(); }, true);
+  const bool pacedOk = painted.ok && hidden.ok && unmapped.ok;
+  Figure("heap a line, paced: painted / hidden / unmapped",
+         Fixed(painted.heapBytesALine, 1) + " / " + Fixed(hidden.heapBytesALine, 1) + " / " +
+             Fixed(unmapped.heapBytesALine, 1) + " bytes");
 
   std::string result = "RESULT log_pane lines=" + std::to_string(lines) + " seconds=" + Fixed(paneSeconds, 3) +
                        " heap_bytes_per_line=" + Fixed((after.heapKb - before.heapKb) * 1024.0 / lines, 1) +
                        " rss_growth_mib=" + Fixed((after.rssKb - before.rssKb) / 1024.0, 1) +
-                       " cleared_heap_mib=" + Fixed((cleared.heapKb - before.heapKb) / 1024.0, 2);
+                       " cleared_heap_mib=" + Fixed((cleared.heapKb - before.heapKb) / 1024.0, 2) +
+                       " paced_heap_bytes_per_line=" + Fixed(painted.heapBytesALine, 1) +
+                       " hidden_heap_bytes_per_line=" + Fixed(hidden.heapBytesALine, 1) +
+                       " unmapped_heap_bytes_per_line=" + Fixed(unmapped.heapBytesALine, 1);
   if (!args.flag("--no-baseline") && !args.flag("--no-plain")) {
     std::printf("  -- baseline: a plain QPlainTextEdit of the same size, appendPlainText\n");
     QPlainTextEdit plain;
@@ -210,5 +302,5 @@ int main(int argc, char** argv) {
               Fixed((listAfter.heapKb - listBefore.heapKb) * 1024.0 / lines, 1);
   }
   std::printf("%s\n", result.c_str());
-  return answered ? 0 : 1;
+  return answered && pacedOk ? 0 : 1;
 }

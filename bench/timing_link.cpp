@@ -37,13 +37,13 @@ void TimingLink::set_handler(SerialEventHandler handler) {
   });
 }
 
-void TimingLink::send_block(const uint8_t* data, int32_t length) {
+bool TimingLink::send_block(const uint8_t* data, int32_t length) {
   {
     const double at = Now();
     std::lock_guard lock(mutex_);
     offers_.push_back({at, length});
   }
-  inner_.send_block(data, length);
+  return inner_.send_block(data, length);
 }
 
 std::vector<TimingLink::Stamp> TimingLink::offers() const {

@@ -45,7 +45,7 @@ class TimingLink final : public SerialLink {
   int32_t receive_count() override { return inner_.receive_count(); }
   const uint8_t* receive_data() override { return inner_.receive_data(); }
   void receive_done() override { inner_.receive_done(); }
-  void send_block(const uint8_t* data, int32_t length) override;
+  bool send_block(const uint8_t* data, int32_t length) override;
 
   // Copies, safe while the worker still reports.
   std::vector<Stamp> offers() const;

@@ -4,7 +4,9 @@
 # normal build):
 #   - the install into a temporary prefix holds every file a desktop needs;
 #   - the menu entry passes desktop-file-validate, the AppStream metadata
-#     appstreamcli validate, the man pages render with man -l;
+#     appstreamcli validate, the installed tree appstreamcli validate-tree
+#     (metainfo named after its id, its launchable installed), the man pages
+#     render with man -l;
 #   - the installed programs answer --help and --version without a display,
 #     and refuse an unknown option with status 2;
 #   - CPack makes build/telvano_<version>_<arch>.deb, whose file list holds the
@@ -28,7 +30,7 @@ expected=(
   bin/telvano
   bin/telvano-synth-sim
   share/applications/telvano.desktop
-  share/metainfo/telvano.metainfo.xml
+  share/metainfo/org.telvano.telvano.metainfo.xml
   share/man/man1/telvano.1
   share/man/man1/telvano-synth-sim.1
   share/icons/hicolor/scalable/apps/telvano.svg
@@ -72,6 +74,20 @@ check_program_answers() {  # $1: folder with telvano and telvano-synth-sim, $2: 
   fi
 }
 
+# The tree as a software centre sees it: the metainfo file named after its
+# id, the menu entry its launchable names, the icon. Warnings count as
+# failures here (status 3), and so does a tree where no metadata is found.
+validate_tree() {  # $1: the root (a prefix, or a folder holding usr/), $2: where
+  local root="$1" where="$2"
+  if appstreamcli validate-tree --no-net "$root" >"$work/appstream-tree.log" 2>&1 &&
+     ! grep -q "dir-no-metadata-found" "$work/appstream-tree.log"; then
+    pass "$where: appstreamcli validate-tree"
+  else
+    cat "$work/appstream-tree.log" >&2
+    fail "$where: appstreamcli validate-tree"
+  fi
+}
+
 echo "== install into a temporary prefix"
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -92,13 +108,14 @@ if desktop-file-validate "$prefix/share/applications/telvano.desktop"; then
 else
   fail "desktop-file-validate"
 fi
-if appstreamcli validate --no-net "$prefix/share/metainfo/telvano.metainfo.xml" >"$work/appstream.log" 2>&1; then
+if appstreamcli validate --no-net "$prefix/share/metainfo/org.telvano.telvano.metainfo.xml" >"$work/appstream.log" 2>&1; then
   pass "appstreamcli validate"
 else
   cat "$work/appstream.log" >&2
   fail "appstreamcli validate"
 fi
-grep -q "<release version=\"$version\"" "$prefix/share/metainfo/telvano.metainfo.xml" ||
+validate_tree "$prefix" "installed"
+grep -q "<release version=\"$version\"" "$prefix/share/metainfo/org.telvano.telvano.metainfo.xml" ||
   fail "the metainfo does not name release $version"
 for page in telvano telvano-synth-sim; do
   # man -l with warnings on: a page with a markup mistake says so on stderr.
@@ -132,6 +149,7 @@ else
     grep -q "$lib" <<<"$depends" || fail "the package's Depends lacks $lib: $depends"
   done
   dpkg-deb -x "$deb" "$work/unpacked"
+  validate_tree "$work/unpacked" "unpacked package"
   check_program_answers "$work/unpacked/usr/bin" "unpacked package"
 fi
 

@@ -32,8 +32,8 @@ class ClosingLink final : public SerialLink {
   int32_t receive_count() override { return engine_.receive_count(); }
   const uint8_t* receive_data() override { return engine_.receive_data(); }
   void receive_done() override { engine_.receive_done(); }
-  void send_block(const uint8_t* data, int32_t length) override {
-    engine_.send_block(data, length);
+  bool send_block(const uint8_t* data, int32_t length) override {
+    return engine_.send_block(data, length);
   }
 
   // The window asked for the current connection's end (a close, an exit). A

@@ -3,6 +3,7 @@
 #include "files/port_name.h"
 #include "transfer/converter_controls.h"
 #include "transfer/link_loss.h"
+#include "transfer/port_open_check.h"
 #include "transfer/reset_transfer.h"
 #include "transfer/test_transmission.h"
 #include "transfer/unsaved_dump.h"
@@ -89,8 +90,14 @@ void OpenPort(TransferContext& ctx) {
 }  // namespace
 
 void Button_OpenClick(TransferContext& ctx) {
+  // A "Close" click must never open the port: what it does is fixed before
+  // the question, which lets the link be lost meanwhile.
+  const bool closing = ctx.state.PortOpen;
   // Either way the port reset drops the buffer.
   if (!ConfirmDropUnsavedDump(ctx)) return;
+  // The port went by itself: the loss has shown the closed state and kept
+  // the dump, which stays (the Yes was to a close that did not happen).
+  if (closing && PortLostMeanwhile(ctx, "the dump is kept.")) return;
   ctx.window.setEnabled(Control::Button_Open, false);
   if (ctx.state.PortOpen) {
     ClosePort(ctx);

@@ -9,9 +9,19 @@ std::string PortNotExistsLine(const std::string& portName) {
   return " Port  " + portName + "  not exists";
 }
 
-void FillPortList(WindowOps& window, const TransferState& state,
-                  const std::vector<PortChoice>& ports) {
+void FillPortList(WindowOps& window, TransferState& state, const std::vector<PortChoice>& ports) {
   window.setPortList(ports);
+  // A stored name longer than a port name may be is no port: the box could
+  // not show it whole, and the opening would refuse it. It is dropped, with
+  // the reason, rather than cut to a name that may be another device.
+  if (!PortNameFits(state.PortName)) {
+    window.setText(Control::ComboBox1, "");
+    window.appendLog(PortNotExistsLine(state.PortName));
+    window.appendLog(PortNameTooLongLine(state.PortName));
+    state.PortName.clear();
+    window.processPendingWork();
+    return;
+  }
   // Names are compared exactly, case included.
   // A path the list does not show (a pseudo-terminal, any other device
   // path) is as good a port when it is there.

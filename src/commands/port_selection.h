@@ -14,9 +14,9 @@ using PortLister = std::function<std::vector<PortChoice>()>;
 
 // Second part of the window's creation, after the settings were read: fills
 // the port list and shows the stored port, or says in the log that it is
-// missing. PortName keeps the stored name either way.
-void FillPortList(WindowOps& window, const TransferState& state,
-                  const std::vector<PortChoice>& ports);
+// missing. PortName keeps the stored name either way, unless it is too long
+// to be a port name: then it is dropped, and the log says why.
+void FillPortList(WindowOps& window, TransferState& state, const std::vector<PortChoice>& ports);
 
 // The drop-down of ComboBox1 opens: the list is made again from the ports
 // present now, and the box keeps the text it showed, typed or chosen. Nothing

@@ -13,19 +13,34 @@
 
 namespace {
 
-// The file that a save really replaces: the target of a symbolic link, so
-// that the rename does not turn the link itself into a plain file.
-std::string ResolveTarget(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
-}
-
 std::string FolderOf(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
   return folder.empty() ? "." : folder;
+}
+
+// As many links in a row as Linux follows before it gives up with ELOOP.
+constexpr int kMaxLinksFollowed = 40;
+
+// The file that a save really replaces: the end of a chain of symbolic
+// links, so that the rename does not turn the link itself into a plain file.
+// The chain is followed one link at a time rather than by realpath(), because
+// a link whose file is not there yet must lead to where that file is to be
+// made. Returns 0, or the errno of a link that cannot be read or of a chain
+// that never ends (a loop), which has no file to replace.
+int ResolveTarget(const std::string& path, std::string& target) {
+  target = path;
+  for (int followed = 0;; ++followed) {
+    struct stat st {};
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    if (followed == kMaxLinksFollowed) return ELOOP;
+    char next[PATH_MAX];
+    const ssize_t length = readlink(target.c_str(), next, sizeof next);
+    if (length < 0) return errno;
+    if (static_cast<std::size_t>(length) == sizeof next) return ENAMETOOLONG;
+    const std::string points(next, static_cast<std::size_t>(length));
+    // A relative link counts from the folder that holds it.
+    target = !points.empty() && points.front() == '/' ? points : FolderOf(target) + "/" + points;
+  }
 }
 
 // Opens a new file beside the target under a name nobody else uses. The name
@@ -70,7 +85,8 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 int ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes) {
-  const std::string target = ResolveTarget(path);
+  std::string target;
+  if (int error = ResolveTarget(path, target); error != 0) return error;
   const std::string folder = FolderOf(target);
 
   struct stat old {};

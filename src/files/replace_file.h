@@ -11,8 +11,10 @@
 // half-written file behind, nor damage the one that was there before.
 //
 // A symbolic link is followed, so the file it points to is replaced and the
-// link stays; an existing file keeps its permission bits, a new one gets
-// those of a plain create (0666 less the umask).
+// link stays; a link whose file is not there yet leads to where the file is
+// made, and a loop of links is refused with ELOOP. An existing file keeps its
+// permission bits, a new one gets those of a plain create (0666 less the
+// umask).
 //
 // Returns 0 on success, otherwise the errno of the step that failed; the
 // temporary file is removed then.

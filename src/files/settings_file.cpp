@@ -13,14 +13,16 @@ constexpr uint8_t kVirtualComBit = 0x02;
 constexpr uint8_t kMultiBlocksBit = 0x04;
 constexpr uint8_t kAlwaysSetBit = 0x20;
 
-// The stored name is read whole, up to PortName's capacity, so that a device
-// path written at the last exit comes back as it was, blanks included (a
-// name without them may be another device); a 00 or the end of the file ends
-// the name.
+// The stored name is read whole, so that a device path written at the last
+// exit comes back as it was, blanks included (a name without them may be
+// another device); a 00 or the end of the file ends the name. A name longer
+// than a port name may be (the file edited by hand, or written by another
+// program) comes back whole too: cut, it would name another device. The
+// start-up refuses it.
 std::string DecodePortName(std::vector<uint8_t>::const_iterator at,
                            std::vector<uint8_t>::const_iterator end) {
   std::string name;
-  for (; at != end && name.size() < PortNameCapacity; ++at) {
+  for (; at != end; ++at) {
     if (*at == 0x00) break;
     name.push_back(static_cast<char>(*at));
   }

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "files/replace_file.h"
 #include "transfer/dump_report.h"
@@ -25,6 +27,11 @@ std::string Reason(int error) { return std::strerror(error); }
 // A folder has its own error text; a device or a pipe has none.
 std::string NotRegularReason(mode_t mode) {
   return S_ISDIR(mode) ? Reason(EISDIR) : std::string("Not a regular file");
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 void RefuseFile(WindowOps& w, const std::string& path, const char* what, const std::string& why) {
@@ -74,6 +81,26 @@ long ReadInto(int fd, uint8_t* buffer, long length) {
   return total;
 }
 
+// Reads to the end of the file, but never more than `limit` bytes, for a
+// file whose size says nothing (those of /proc report 0 and hold text).
+// Returns false with errno set when a read fails.
+bool ReadToEnd(int fd, std::vector<uint8_t>& bytes, std::size_t limit) {
+  constexpr std::size_t kStep = 64 * 1024;
+  while (bytes.size() < limit) {
+    const std::size_t had = bytes.size();
+    bytes.resize(std::min(limit, had + kStep));
+    const ssize_t got = read(fd, bytes.data() + had, bytes.size() - had);
+    const int error = errno;
+    bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got == 0) return true;
+    if (got < 0 && error != EINTR) {
+      errno = error;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void Bt_LoadClick(TransferContext& ctx) {
@@ -96,7 +123,19 @@ void Bt_LoadClick(TransferContext& ctx) {
     RefuseFile(w, path, "could not be opened", why);
     return;
   }
+  // A size of 0 may be no size at all (the files of /proc): such a file is
+  // read to its end first, one byte past the limit at most, so that the
+  // tests below see its true length. The buffer is not touched yet.
+  std::optional<std::vector<uint8_t>> unsized;
+  int unsizedError = 0;
   if (length == 0) {
+    unsized.emplace();
+    if (!ReadToEnd(fd, *unsized, static_cast<std::size_t>(MaxDumpLength) + 1)) {
+      unsizedError = errno;
+    }
+    length = static_cast<off_t>(unsized->size());
+  }
+  if (length == 0 && unsizedError == 0) {
     close(fd);
     RefuseFile(w, path, "could not be loaded", "the file is empty");
     return;
@@ -105,8 +144,8 @@ void Bt_LoadClick(TransferContext& ctx) {
   w.setText(Control::Label4, "File to send: " + path + " ");
   w.setCommandControlsEnabled(false);
 
-  // The length is tested before anything is read, so a file can never run
-  // past the end of DataBuffer.
+  // The length is tested before anything reaches DataBuffer, so a file can
+  // never run past its end.
   if (length > MaxDumpLength) {
     w.showError("       File too big !  (max 1.44 MB)  ");
     close(fd);
@@ -119,8 +158,15 @@ void Bt_LoadClick(TransferContext& ctx) {
   s.DataLength = 0;
   s.SendMode = true;
 
-  long got = ReadInto(fd, s.DataBuffer.data(), static_cast<long>(length));
-  const int readError = errno;
+  long got = -1;
+  int readError = unsizedError;
+  if (!unsized) {
+    got = ReadInto(fd, s.DataBuffer.data(), static_cast<long>(length));
+    readError = errno;
+  } else if (unsizedError == 0) {
+    std::copy(unsized->begin(), unsized->end(), s.DataBuffer.begin());
+    got = static_cast<long>(unsized->size());
+  }
   close(fd);
   if (got < 0) {
     // Half a file must not be sent to the synthesizer: report, and leave an
@@ -163,14 +209,22 @@ void Button1Click(TransferContext& ctx) {
   if (!chosen) return;
   const std::string& path = *chosen;
 
-  // A device node, a pipe or a folder is never replaced by a regular file.
+  // A device node, a pipe or a folder is never replaced by a regular file,
+  // nor is a loop of links, which leads to no file at all.
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    RefuseFile(w, path, "could not be saved", NotRegularReason(st.st_mode));
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      RefuseFile(w, path, "could not be saved", NotRegularReason(st.st_mode));
+      return;
+    }
+  } else if (errno == ELOOP) {
+    RefuseFile(w, path, "could not be saved", Reason(ELOOP));
     return;
   }
 
-  if (w.fileExists(path)) {
+  // fileExists() follows links; a link whose file is not there yet is still
+  // a name in use, and the save would write where it points.
+  if (w.fileExists(path) || IsSymbolicLink(path)) {
     w.beep();
     if (!w.askYesNo("This file already exists, overwrite?")) return;
   }

@@ -67,8 +67,29 @@ int PortTransfers::timeout_ms(Clock::time_point now) const {
 }
 
 bool PortTransfers::advance(const WorkerEvents::PortReady& ready, Clock::time_point now) {
-  if (ready.hung_up) return false;
+  if (ready.hung_up) return hand_over_before_hang_up(ready);
   return advance_read(ready, now) && advance_write(ready, now) && advance_status(now);
+}
+
+bool PortTransfers::hand_over_before_hang_up(const WorkerEvents::PortReady& ready) {
+  if (!reading_) return false;
+  // What the line still holds comes first; a read that fails now is the
+  // hang-up itself and changes nothing of what was read before.
+  if (ready.readable) {
+    while (read_fill_ < read_size_) {
+      const long n = device_->read(read_into_ + read_fill_,
+                                   static_cast<std::size_t>(read_size_ - read_fill_));
+      if (n <= 0) break;
+      read_fill_ += static_cast<int32_t>(n);
+    }
+  }
+  // The bytes of the read in progress were taken from the line: they are
+  // handed over before the connection ends, however short the read. The
+  // next wait sees the hang-up again, with nothing read, and ends it.
+  if (read_fill_ == 0) return false;
+  reading_ = false;
+  events_.mark(WorkerEvents::ReadDone);
+  return true;
 }
 
 bool PortTransfers::advance_read(const WorkerEvents::PortReady& ready, Clock::time_point now) {

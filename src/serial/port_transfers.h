@@ -55,6 +55,9 @@ class PortTransfers {
   bool advance_read(const WorkerEvents::PortReady& ready, Clock::time_point now);
   bool advance_write(const WorkerEvents::PortReady& ready, Clock::time_point now);
   bool advance_status(Clock::time_point now);
+  // The line is gone: completes the read in progress if it holds bytes.
+  // False when nothing is left to hand over.
+  bool hand_over_before_hang_up(const WorkerEvents::PortReady& ready);
 
   WorkerEvents& events_;
   SerialDevice* device_ = nullptr;

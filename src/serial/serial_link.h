@@ -43,7 +43,9 @@ class SerialLink {
   virtual int32_t receive_count() = 0;
   virtual const uint8_t* receive_data() = 0;
   virtual void receive_done() = 0;
-  // Copies the block; dropped without notice while a block is still being
-  // written, when length >= 256, or without data.
-  virtual void send_block(const uint8_t* data, int32_t length) = 0;
+  // Copies the block; dropped while a block is still being written, when
+  // length >= 256, or without data. True when the block was taken: only then
+  // does a SendDone follow for it, and only then may the caller report it as
+  // sent.
+  virtual bool send_block(const uint8_t* data, int32_t length) = 0;
 };

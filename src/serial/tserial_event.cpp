@@ -180,15 +180,16 @@ void Tserial_event::receive_done() {
   }
 }
 
-void Tserial_event::send_block(const uint8_t* data, int32_t length) {
-  if (data == nullptr || length < 0 || length >= 256) return;
+bool Tserial_event::send_block(const uint8_t* data, int32_t length) {
+  if (data == nullptr || length < 0 || length >= 256) return false;
   // Test and set in one step, so two threads offering blocks at once cannot
   // both get through.
   bool idle = false;
-  if (!write_pending.compare_exchange_strong(idle, true)) return;
+  if (!write_pending.compare_exchange_strong(idle, true)) return false;
   std::memcpy(send_buffer, data, static_cast<std::size_t>(length));
   send_length = length;
   events.signal(WorkerEvents::WriteRequest);
+  return true;
 }
 
 void Tserial_event::report(SerialEvent event) {

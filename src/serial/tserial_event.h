@@ -54,7 +54,7 @@ class Tserial_event final : public SerialLink {
   int32_t receive_count() override;
   const uint8_t* receive_data() override;
   void receive_done() override;
-  void send_block(const uint8_t* data, int32_t length) override;
+  bool send_block(const uint8_t* data, int32_t length) override;
   OpenFailure last_open_failure() const override { return open_failure; }
 
  private:

@@ -65,14 +65,15 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
           s.DataLength = 0;
         }
       }
-      if (s.InBlock) {
-        // The limit test before each chunk keeps every chunk inside the
-        // buffer; this only guards its end.
-        if (s.DataCursor >= DataBufferSize) break;
-        s.DataBuffer[static_cast<std::size_t>(s.DataCursor)] = b;
-        ++s.DataCursor;
-        ++s.DataLength;
-      }
+      // Bytes before the first F0 are skipped: among them may be the end of
+      // an earlier transmission, F7 included, which ends nothing.
+      if (!s.InBlock) continue;
+      // The limit test before each chunk keeps every chunk inside the
+      // buffer; this only guards its end.
+      if (s.DataCursor >= DataBufferSize) break;
+      s.DataBuffer[static_cast<std::size_t>(s.DataCursor)] = b;
+      ++s.DataCursor;
+      ++s.DataLength;
       if (!multi && b == kSysExEnd) {
         EndSingleBlockDump(ctx);
         endedHere = true;
@@ -119,6 +120,7 @@ void Button2Click(TransferContext& ctx) {
   if (!RequirePortOpen(ctx)) return;
   // Arming clears the buffer.
   if (!ConfirmDropUnsavedDump(ctx)) return;
+  if (PortLostMeanwhile(ctx, "no dump armed.")) return;
   TransferState& s = ctx.state;
   s.InBlock = false;
   s.DataCursor = 0;

@@ -71,6 +71,7 @@ void Bt_StoreClick(TransferContext& ctx) {
   if (!confirmed) {
     if (const auto doubt = WriteDoubt(s.DataBuffer.data(), toSend)) {
       if (!ctx.window.askYesNo(*doubt)) return;
+      if (PortLostMeanwhile(ctx, "nothing written.")) return;
     }
   }
   s.WriteTotal = static_cast<int32_t>(toSend);
@@ -92,8 +93,9 @@ void Bt_StoreClick(TransferContext& ctx) {
   ctx.window.setCommandControlsEnabled(false);
   LogRemaining(ctx, s.DataLength);
   ctx.window.processPendingWork();
-  // The user may have closed the port meanwhile, which drops the data.
-  if (!s.PortOpen || s.DataLength == 0) return;
+  // The user may have closed the port meanwhile, which drops the data, or
+  // the link was lost; either way the closed state is shown already.
+  if (PortLostMeanwhile(ctx, "nothing written.") || s.DataLength == 0) return;
 
   EnterWriteLine(ctx.link, SelectedConverterType(ctx.window), ctx.sleep);
 

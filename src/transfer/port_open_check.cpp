@@ -7,3 +7,10 @@ bool RequirePortOpen(TransferContext& ctx) {
   ctx.window.beep();
   return false;
 }
+
+bool PortLostMeanwhile(TransferContext& ctx, const std::string& notDone) {
+  if (ctx.state.PortOpen) return false;
+  ctx.window.appendLog(kPortLostMeanwhile + notDone + " ");
+  ctx.window.beep();
+  return true;
+}

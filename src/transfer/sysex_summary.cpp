@@ -1,6 +1,6 @@
 #include "transfer/sysex_summary.h"
 
-#include <cstdio>
+#include <string>
 
 #include "transfer/sysex_checksums.h"
 
@@ -54,10 +54,9 @@ void AddManufacturer(SysexSummary& s, const ManufacturerId& id) {
   }
 }
 
-std::string Format(const char* format, long value) {
-  char line[128];
-  std::snprintf(line, sizeof line, format, value);
-  return line;
+// A count with its noun: "1 block", but "0 blocks" and "2 blocks".
+std::string Count(long count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 }  // namespace
@@ -115,27 +114,32 @@ std::vector<std::string> SummaryLines(const SysexSummary& s) {
   if (makers.empty()) makers = "none";
 
   std::vector<std::string> lines;
-  lines.push_back(" " + std::to_string(s.totalBytes) + " bytes in " + std::to_string(s.blocks) +
-                  " blocks (" + makers + ") ");
-  if (s.outsideBytes > 0) lines.push_back(Format(" %ld bytes outside SysEx blocks ", s.outsideBytes));
+  lines.push_back(" " + Count(s.totalBytes, "byte", "bytes") + " in " +
+                  Count(s.blocks, "block", "blocks") + " (" + makers + ") ");
+  if (s.outsideBytes > 0) {
+    lines.push_back(" " + Count(s.outsideBytes, "byte", "bytes") + " outside SysEx blocks ");
+  }
 
   for (int i = 0; i < s.cutShortCount && i < SysexSummary::kListed; ++i) {
-    lines.push_back(Format(" Block %ld is cut short ", s.cutShort[i]));
+    lines.push_back(" Block " + std::to_string(s.cutShort[i]) + " is cut short ");
   }
   if (s.cutShortCount > SysexSummary::kListed) {
-    lines.push_back(Format(" ... %ld more blocks are cut short ",
-                           s.cutShortCount - SysexSummary::kListed));
+    lines.push_back(" ... " +
+                    Count(s.cutShortCount - SysexSummary::kListed, "more block is",
+                          "more blocks are") +
+                    " cut short ");
   }
 
   if (s.checkedBlocks > 0 && s.wrongCount == 0) {
-    lines.push_back(Format(" Checksums correct in %ld blocks ", s.checkedBlocks));
+    lines.push_back(" Checksums correct in " + Count(s.checkedBlocks, "block", "blocks") + " ");
   }
   for (int i = 0; i < s.wrongCount && i < SysexSummary::kListed; ++i) {
-    lines.push_back(Format(" Checksum wrong in block %ld ", s.wrong[i]));
+    lines.push_back(" Checksum wrong in block " + std::to_string(s.wrong[i]) + " ");
   }
   if (s.wrongCount > SysexSummary::kListed) {
-    lines.push_back(Format(" ... %ld more blocks with a wrong checksum ",
-                           s.wrongCount - SysexSummary::kListed));
+    lines.push_back(" ... " +
+                    Count(s.wrongCount - SysexSummary::kListed, "more block", "more blocks") +
+                    " with a wrong checksum ");
   }
   return lines;
 }

@@ -1,6 +1,7 @@
 #include "transfer/test_transmission.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,8 @@ std::vector<uint8_t> TextToBytes(const std::string& utf8) {
   return out;
 }
 
-std::string HexLine(const uint8_t* bytes, int count) {
-  std::string line = " <";
+std::string HexLine(const uint8_t* bytes, int count, const char* lead = " <") {
+  std::string line = lead;
   for (int i = 0; i < count; ++i) {
     char piece[4];
     std::snprintf(piece, sizeof piece, " %02X", bytes[i]);
@@ -52,13 +53,28 @@ std::string HexLine(const uint8_t* bytes, int count) {
   return line;
 }
 
-void Offer(TransferContext& ctx, const uint8_t* bytes, int count) {
-  // A block offered while the previous one is still being written would be
-  // dropped by the engine; it is left out here just the same, and nothing
-  // is marked as in flight that the engine never took.
-  if (ctx.state.BlockInFlight) return;
-  ctx.link.send_block(bytes, count);
+// True when the engine took the block. One offered while the previous one is
+// still being written would be dropped by the engine; it is left out here
+// just the same, and nothing is marked as in flight that the engine never
+// took.
+bool Offer(TransferContext& ctx, const uint8_t* bytes, int count) {
+  if (ctx.state.BlockInFlight) return false;
+  if (!ctx.link.send_block(bytes, count)) return false;
   ctx.state.BlockInFlight = true;
+  return true;
+}
+
+// Serves the window until the block in flight has left the computer (its
+// SendDone), the port has gone, or the limit has passed. A block offered
+// meanwhile would be dropped, and one still queued when the port closes is
+// thrown away with the port's buffers. Turns are counted rather than clocked:
+// each sleeps at least a turn, so the limit is never cut short.
+void WaitForBlockToLeave(TransferContext& ctx) {
+  for (int turn = 0; ctx.state.BlockInFlight && ctx.state.PortOpen && turn < kBlockLeaveWaitTurns;
+       ++turn) {
+    ctx.window.pause(kBlockLeaveWaitTurnMs);
+    ctx.window.processPendingWork();
+  }
 }
 
 void PauseAndServe(TransferContext& ctx, int milliseconds) {
@@ -74,29 +90,38 @@ constexpr uint8_t kNotesOff[] = {0x80, 0x3C, 0x50, 0x40, 0x50, 0x43, 0x50};
 // or an exit sends the Note Off itself, a lost port ends the test at once.
 bool ChordGoesOn(const TransferState& s) { return s.ChordSounding && s.PortOpen; }
 
+// Offers one message once the previous one has left, and logs it as sent
+// only when the engine took it. `taken` runs at once when it was, before the
+// window is served: what the window runs then may depend on it.
+bool SendMessage(TransferContext& ctx, const uint8_t* bytes, int count,
+                 const std::function<void()>& taken = {}) {
+  WaitForBlockToLeave(ctx);
+  if (!ctx.state.PortOpen) return false;
+  const bool sent = Offer(ctx, bytes, count);
+  if (sent && taken) taken();
+  ctx.window.processPendingWork();
+  ctx.window.appendLog(sent ? HexLine(bytes, count) : HexLine(bytes, count, kNotSentLead));
+  return sent;
+}
+
 void SendChord(TransferContext& ctx) {
   static const uint8_t kStop[] = {0xFC};
   static const uint8_t kProgram[] = {0xC0, 0x00};
 
-  auto send = [&ctx](const uint8_t* bytes, int count) {
-    Offer(ctx, bytes, count);
-    ctx.window.processPendingWork();
-    ctx.window.appendLog(HexLine(bytes, count));
-  };
-
-  send(kStop, 1);
+  SendMessage(ctx, kStop, 1);
   PauseAndServe(ctx, 100);
   if (!ctx.state.PortOpen) return;
-  send(kProgram, 2);
+  SendMessage(ctx, kProgram, 2);
   PauseAndServe(ctx, 100);
   if (!ctx.state.PortOpen) return;
-  ctx.state.ChordSounding = true;
-  send(kNotesOn, 7);
+  // Sounding from the moment the engine has the Note On: a close served
+  // right after must send the Note Off.
+  if (!SendMessage(ctx, kNotesOn, 7, [&ctx] { ctx.state.ChordSounding = true; })) return;
   ctx.window.processPendingWork();
   for (int i = 0; i < 20 && ChordGoesOn(ctx.state); ++i) PauseAndServe(ctx, 100);
   if (!ChordGoesOn(ctx.state)) return;
   ctx.state.ChordSounding = false;
-  send(kNotesOff, 7);
+  SendMessage(ctx, kNotesOff, 7);
   ctx.window.processPendingWork();
   ctx.window.pause(10);
 }
@@ -108,14 +133,18 @@ void Button_SendClick(TransferContext& ctx) {
   if (s.TestBusy) return;
   if (!RequirePortOpen(ctx)) return;
   ctx.window.processPendingWork();
+  if (PortLostMeanwhile(ctx, "nothing sent.")) return;
   s.TestBusy = true;
 
   const std::string text = ctx.window.text(Control::Edit_Data);
   if (!text.empty()) {
     const std::vector<uint8_t> bytes = TextToBytes(text);
-    Offer(ctx, bytes.data(), static_cast<int>(bytes.size()));
-    PauseAndServe(ctx, 100);
-    ctx.window.appendLog(" < " + text);
+    WaitForBlockToLeave(ctx);
+    if (!PortLostMeanwhile(ctx, "nothing sent.")) {
+      const bool sent = Offer(ctx, bytes.data(), static_cast<int>(bytes.size()));
+      PauseAndServe(ctx, 100);
+      ctx.window.appendLog(sent ? " < " + text : std::string(kNotSentLead) + " " + text);
+    }
   } else {
     ctx.window.processPendingWork();
     SendChord(ctx);
@@ -136,17 +165,16 @@ void EndChordEarly(TransferContext& ctx) {
   if (!s.PortOpen) return;
   // The engine drops a block offered while the Note On is still being
   // written; its SendDone comes within milliseconds.
-  for (int turn = 0; s.BlockInFlight && turn < kNoteOffWaitTurns; ++turn) {
-    ctx.window.pause(kNoteOffWaitTurnMs);
-    ctx.window.processPendingWork();
+  WaitForBlockToLeave(ctx);
+  if (!s.PortOpen) return;  // lost meanwhile: no line to send it on
+  if (!Offer(ctx, kNotesOff, 7)) {
+    ctx.window.appendLog(HexLine(kNotesOff, 7, kNotSentLead));
+    return;
   }
-  Offer(ctx, kNotesOff, 7);
   ctx.window.appendLog(HexLine(kNotesOff, 7));
-  // Let the message leave before the caller closes the port.
-  for (int turn = 0; s.BlockInFlight && turn < kNoteOffWaitTurns; ++turn) {
-    ctx.window.pause(kNoteOffWaitTurnMs);
-    ctx.window.processPendingWork();
-  }
+  // The caller closes the port next, which throws away what the port has not
+  // sent yet: the Note Off must have left the computer first.
+  WaitForBlockToLeave(ctx);
 }
 
 bool RefusedWhileTestRuns(TransferContext& ctx) {

@@ -18,5 +18,11 @@ void EndChordEarly(TransferContext& ctx);
 bool RefusedWhileTestRuns(TransferContext& ctx);
 
 inline constexpr const char* kWaitForTest = " Wait until the test has ended. ";
-inline constexpr int kNoteOffWaitTurns = 50;
-inline constexpr int kNoteOffWaitTurnMs = 2;
+// How long a test message waits for the one before it to leave the computer:
+// a few milliseconds on a free line, up to a second while the converter
+// holds the line (CTS).
+inline constexpr int kBlockLeaveWaitTurns = 500;
+inline constexpr int kBlockLeaveWaitTurnMs = 2;
+// Begins the line of a test message that the port did not take (it was still
+// busy with the one before): the bytes follow, as in a " < " line.
+inline constexpr const char* kNotSentLead = " Not sent, the port was busy:";

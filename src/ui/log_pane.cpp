@@ -117,8 +117,12 @@ const LogPane::Laid& LogPane::laidOut(int index) const {
     forgetLayouts();
     laidWidth_ = textWidth();
   }
+  if (const auto kept = laid_.find(index); kept != laid_.end()) return kept->second;
+  // The bound holds at every new layout, not at the paint: a pane that is
+  // not painted (hidden, its window minimized, never shown) still lays out
+  // the newest lines at every frame.
+  if (laid_.size() >= kMaxKeptLayouts) forgetFarLayouts();
   Laid& laid = laid_[index];
-  if (laid.layout) return laid;
   laid.layout = std::make_unique<QTextLayout>(line(index), font());
   QTextLayout& layout = *laid.layout;
   QTextOption option;
@@ -140,14 +144,17 @@ const LogPane::Laid& LogPane::laidOut(int index) const {
 void LogPane::forgetLayouts() const { laid_.clear(); }
 
 void LogPane::forgetFarLayouts() const {
-  // A few views' worth around the view and the newest lines is plenty.
-  constexpr std::size_t kKeep = 512;
-  if (laid_.size() <= kKeep) return;
+  // A few views' worth around the view and the newest lines is plenty. What
+  // is kept is well under the bound, so that trimming is rare.
+  constexpr int kBefore = 64;
+  constexpr int kAfter = 192;
+  constexpr int kNewest = 192;
+  static_assert((kBefore + 1 + kAfter) + (kNewest + 1) <= static_cast<int>(kMaxKeptLayouts) * 9 / 10);
   const int first = firstVisibleLine();
   const int newest = lineCount() - 1;
   for (auto it = laid_.begin(); it != laid_.end();) {
     const int i = it->first;
-    const bool near = (i >= first - 64 && i <= first + 192) || i >= newest - 192;
+    const bool near = (i >= first - kBefore && i <= first + kAfter) || i >= newest - kNewest;
     it = near ? std::next(it) : laid_.erase(it);
   }
 }
@@ -210,7 +217,6 @@ void LogPane::paintEvent(QPaintEvent* event) {
     laid.layout->draw(&painter, QPointF(kMargin, y), ranges);
     y += laid.height;
   }
-  forgetFarLayouts();
 }
 
 void LogPane::resizeEvent(QResizeEvent* event) {

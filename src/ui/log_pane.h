@@ -23,6 +23,9 @@ class PacedCall;
 // (LogLines) and only the lines in view are laid out. Their layouts are kept
 // while they stay near the view: shaping the text is most of a frame's cost,
 // and while the view follows a dump most of its lines were in the last frame.
+// At most kMaxKeptLayouts are kept, painted or not: the frames lay out the
+// newest lines to place the view even while nothing is painted (the pane
+// hidden, its window minimized).
 // The vertical scroll bar counts lines, not pixels, so nothing has to be
 // measured for the lines out of view. New lines reach the screen at most once
 // a frame (kFrameMs): the following of the newest line and the repaint are
@@ -54,6 +57,10 @@ class LogPane : public QAbstractScrollArea {
   QString line(int index) const;
   QStringList lines() const;
   std::size_t storeCapacityBytes() const { return lines_.capacityBytes(); }
+  // How many lines' layouts are kept, never more than kMaxKeptLayouts (for
+  // the tests and the benchmark).
+  std::size_t keptLayouts() const { return laid_.size(); }
+  static constexpr std::size_t kMaxKeptLayouts = 512;
 
   // The selection as the clipboard gets it: lines joined by '\n'.
   QString selectedText() const;
@@ -101,7 +108,8 @@ class LogPane : public QAbstractScrollArea {
   };
   const Laid& laidOut(int index) const;
   // Drops the kept layouts: all (the width, the font or the lines changed), or
-  // those far from the view.
+  // those far from the view and from the newest lines (before a new one would
+  // pass kMaxKeptLayouts).
   void forgetLayouts() const;
   void forgetFarLayouts() const;
   Spot spotAt(const QPoint& pos) const;

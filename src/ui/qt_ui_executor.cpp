@@ -128,15 +128,18 @@ void QtUiExecutor::startPulling() {
 }
 
 void QtUiExecutor::pull() {
+  bool any = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    // A quiet interval: the next posted task wakes the UI thread at once.
-    if (queue_.empty()) {
-      pulling_ = false;
-      return;
-    }
+    // Each pull ends the pulling; only a run that took a posted task starts
+    // it again. A pull that finds the queue empty, or only a worker waiting
+    // in runOnUi, would otherwise leave pulling_ set with no timer running,
+    // and posted tasks would wait for a pull that never comes. A quiet
+    // interval thus lets the next posted task wake the UI thread at once.
+    pulling_ = false;
+    any = !queue_.empty();
   }
-  wake();
+  if (any) wake();
 }
 
 void QtUiExecutor::wake() {

@@ -66,7 +66,13 @@ class QtUiExecutor final : public QObject, public UiExecutor {
  private:
   void wake();
   void startPulling();
+
+ private Q_SLOTS:
+  // The pull timer's; a slot so that tests can let a pull fall due at any
+  // moment they choose.
   void pull();
+
+ private:
 
   // A waiting worker's job lives on that worker's stack; a posted one is
   // owned by the queue until it has run.

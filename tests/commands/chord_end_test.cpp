@@ -2,6 +2,7 @@
 // that are held off while a test runs; on a window without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,13 +33,17 @@ struct ChordFixture : TransferFixture {
   std::function<void()> onChordPause;
   int hookAt = 5;
   int closeCallsAtNoteOff = -1;
+  // A slow line: a block leaves only after this many pauses; 0: never.
+  int pausesPerBlock = 1;
+  int pausesOnBlock = 0;
 
   ChordFixture() {
     openPort();
     state.PortName = "ttyUSB0";
     window.onPause = [this](int ms) {
       link.nowMs += ms;
-      if (link.writePending) {
+      if (link.writePending && pausesPerBlock > 0 && ++pausesOnBlock >= pausesPerBlock) {
+        pausesOnBlock = 0;
         if (link.blocks.back().bytes == kNoteOff) closeCallsAtNoteOff = link.closeCalls;
         link.completeSend();
         dispatch.OnSerialEvent(link, ToCode(SerialEvent::SendDone));
@@ -96,6 +101,50 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         EndCase{"CloseBox", [](ChordFixture& f) { StopLinkBeforeClose(f.ctx, 100); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The port throws away what it has not sent when it closes: however slowly
+// the blocks leave (a converter holding the line), the close waits until the
+// Note Off has left.
+TEST_P(ChordEndedByTheUser, OnASlowLineTheNoteOffStillLeavesBeforeThePortCloses) {
+  ChordFixture f;
+  f.pausesPerBlock = 150;  // 300 ms a block
+  f.hookAt = 2;
+  f.onChordPause = [&f] { GetParam().end(f); };
+
+  Button_SendClick(f.ctx);
+
+  ASSERT_EQ(f.noteOffs(), 1);
+  EXPECT_EQ(f.closeCallsAtNoteOff, 0) << "the Note Off left before the port was closed";
+}
+
+// A line that never lets the Note On go: the Note Off cannot be taken, and
+// the log does not pretend it was sent.
+TEST(ChordEnd, ANoteOffThePortDoesNotTakeIsNotLoggedAsSent) {
+  ChordFixture f;
+  // The stop and program messages leave; from the Note On on, the line holds.
+  int left = 0;
+  f.window.onPause = [&](int ms) {
+    f.link.nowMs += ms;
+    if (f.link.writePending && f.link.blocks.back().bytes != kNoteOn) {
+      f.link.completeSend();
+      f.dispatch.OnSerialEvent(f.link, ToCode(SerialEvent::SendDone));
+      ++left;
+    }
+    if (!f.link.blocks.empty() && f.link.blocks.back().bytes == kNoteOn && ++f.pausesAfterNoteOn == 3) {
+      StopLinkBeforeClose(f.ctx, 100);  // the close box: the log stays
+    }
+  };
+
+  Button_SendClick(f.ctx);
+
+  EXPECT_EQ(left, 2);
+  EXPECT_EQ(f.noteOffs(), 0);
+  EXPECT_EQ(f.noteOffLines(), 0) << "no \" < \" line for bytes the port never took";
+  EXPECT_NE(std::find(f.window.log.begin(), f.window.log.end(),
+                      std::string(kNotSentLead) + " 80 3C 50 40 50 43 50 "),
+            f.window.log.end());
+  EXPECT_EQ(f.link.closeCalls, 1);
+}
 
 TEST(ChordEnd, LostPortEndsTheChordWithoutNoteOffOrItsPauses) {
   ChordFixture f;

@@ -79,6 +79,23 @@ TEST(PortListTest, MissingPortLineIsShownBeforeStartUpGoesOn) {
   EXPECT_EQ(tail[1], "process");
 }
 
+// A stored name too long to be a port name is never cut to one (which could
+// be another device): it is refused whole, with the reason, and nothing is
+// left for "Open port" to open.
+TEST(PortListTest, StoredNameTooLongIsRefusedWholeWithTheReason) {
+  FakeWindow window;
+  auto state = std::make_unique<TransferState>();
+  const std::string stored = "/dev/serial/by-id/" + std::string(282, 'x');
+  state->PortName = stored;
+  // Even when its first 255 bytes name a port that is there.
+  FillPortList(window, *state, Undescribed({stored.substr(0, 255)}));
+
+  EXPECT_EQ(window.log, (std::vector<std::string>{PortNotExistsLine(stored),
+                                                  " Port name too long: 300 characters, at most 255 "}));
+  EXPECT_EQ(state->PortName, "");
+  EXPECT_EQ(window.texts[Control::ComboBox1], "");
+}
+
 TEST(PortListTest, StableLinkStoredIsFoundByItsPath) {
   FakeWindow window;
   auto state = std::make_unique<TransferState>();

@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <utility>
+
 #include "file_test_support.h"
 #include "files/replace_file.h"
 
@@ -30,6 +33,58 @@ TEST(ReplaceFile, FollowsASymbolicLink) {
   EXPECT_EQ(ReadBytes(real), (Bytes{1, 2, 3}));
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"link.syx", "real.syx"}));
 }
+
+// A link whose file is not there yet is followed too: the file is made where
+// it points and the link stays. A loop of links has no file to replace and is
+// refused. Either way the links are what they were and no temporary file is
+// left.
+struct LinkCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> links;  // name, what it points to
+  int error;
+  const char* written;  // the file that gets the bytes, or nothing
+  std::vector<std::string> names;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplaceFileLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(ReplaceFileLink, KeepsTheLinks) {
+  const LinkCase& c = GetParam();
+  TempFolder dir{"telvano-files"};
+  for (const auto& [name, target] : c.links) ASSERT_EQ(symlink(target, (dir / name).c_str()), 0);
+
+  EXPECT_EQ(ReplaceFileContents(dir / "link.syx", Bytes{1, 2, 3}), c.error);
+
+  for (const auto& [name, target] : c.links) {
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / name, ec)) << name;
+    EXPECT_EQ(std::filesystem::read_symlink(dir / name, ec).string(), target) << name;
+  }
+  if (c.written != nullptr) {
+    EXPECT_EQ(ReadBytes(dir / c.written), (Bytes{1, 2, 3}));
+  }
+  EXPECT_EQ(dir.names(), c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReplaceFileLink,
+    testing::Values(
+        LinkCase{"Dangling", {{"link.syx", "new.syx"}}, 0, "new.syx", {"link.syx", "new.syx"}},
+        LinkCase{"DanglingChain",
+                 {{"link.syx", "mid.syx"}, {"mid.syx", "new.syx"}},
+                 0,
+                 "new.syx",
+                 {"link.syx", "mid.syx", "new.syx"}},
+        LinkCase{"IntoMissingFolder", {{"link.syx", "gone/new.syx"}}, ENOENT, nullptr, {"link.syx"}},
+        LinkCase{"Loop",
+                 {{"link.syx", "other.syx"}, {"other.syx", "link.syx"}},
+                 ELOOP,
+                 nullptr,
+                 {"link.syx", "other.syx"}},
+        LinkCase{"ToItself", {{"link.syx", "link.syx"}}, ELOOP, nullptr, {"link.syx"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The temporary file is created private; the result must still look like a
 // file written in place.

@@ -98,10 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Cat({{0x26}, Text(kById), {0x00}})},
         ReadCase{"capacity_exactly", Cat({{0x20}, Bytes(255, 'x'), {0x00}}), 0, false, false,
                  std::string(255, 'x'), Cat({{0x20}, Bytes(255, 'x'), {0x00}})},
-        // Blanks count towards the capacity like any other byte.
+        // Never cut to another name: the start-up refuses it whole.
         ReadCase{"beyond_capacity", Cat({{0x20}, Text("  "), Bytes(255, 'y'), Text("zz"), {0x00}}), 0,
-                 false, false, "  " + std::string(253, 'y'),
-                 Cat({{0x20}, Text("  "), Bytes(253, 'y'), {0x00}})}),
+                 false, false, "  " + std::string(255, 'y') + "zz",
+                 Cat({{0x20}, Text("  "), Bytes(255, 'y'), Text("zz"), {0x00}})}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.what); });
 
 // Controls and ComboBox1 in, the exact bytes of the file out.

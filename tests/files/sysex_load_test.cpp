@@ -1,4 +1,6 @@
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -88,7 +90,8 @@ TEST_P(SysExLoadSize, AcceptsOnlyFilesBelowTheLimit) {
       EXPECT_EQ(window.log.size(), 1u);
     } else {
       ASSERT_GE(window.log.size(), 2u);
-      EXPECT_EQ(window.log[1].rfind(" " + std::to_string(c.size) + " bytes in ", 0), 0u)
+      const char* unit = c.size == 1 ? " byte in " : " bytes in ";
+      EXPECT_EQ(window.log[1].rfind(" " + std::to_string(c.size) + unit, 0), 0u)
           << window.log[1];
     }
     return;
@@ -112,6 +115,65 @@ INSTANTIATE_TEST_SUITE_P(Limit, SysExLoadSize,
                          testing::Values(SizeCase{1, true}, SizeCase{1509948, true},
                                          SizeCase{1509949, true}, SizeCase{1509956, true},
                                          SizeCase{1509957, false}, SizeCase{1509965, false}));
+
+// The files of /proc report a size of 0 and still have content: it is read
+// to the end of the file, not refused as empty.
+TEST_F(SysExLoad, FileThatReportsNoSizeIsReadToItsEnd) {
+  const std::string path = "/proc/self/cmdline";  // its content stays while the test runs
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  ASSERT_EQ(st.st_size, 0);
+  const Bytes content = ReadBytes(path);
+  ASSERT_FALSE(content.empty());
+  window.openAnswers.push_back(path);
+
+  Bt_LoadClick(ctx);
+
+  EXPECT_EQ(heldData(), content);
+  ASSERT_GE(window.log.size(), 2u);
+  EXPECT_EQ(window.log[0], " File " + path + " has been read. ( L: " +
+                               std::to_string(content.size()) + " ) ");
+  EXPECT_EQ(state.Progress, static_cast<long>(content.size()));
+  EXPECT_TRUE(state.SendMode);
+  EXPECT_EQ(window.commandControlsEnabled(),
+            (std::vector<bool>{false, false, false, false, true, true, false}));
+}
+
+// Such a file that is longer than the limit is refused like any other, with
+// the error box, and nothing of it is kept. A forked child gives itself so
+// many memory mappings that its /proc/self/maps outgrows the limit.
+TEST_F(SysExLoad, FileThatReportsNoSizeStillMeetsTheLimit) {
+  const std::string path = "/proc/self/maps";
+  ChildReport report = RunInChild([&](std::vector<std::string>& lines) {
+    // Every other page readable: each page is a mapping, and a line.
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t pages = 2 * 20000;
+    auto* area = static_cast<uint8_t*>(
+        mmap(nullptr, pages * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (area == MAP_FAILED) return std::string("cannot map the pages");
+    for (std::size_t i = 0; i < pages; i += 2) {
+      if (mprotect(area + i * page, page, PROT_READ) != 0) return std::string("too many mappings");
+    }
+    if (ReadBytes(path).size() <= static_cast<std::size_t>(MaxDumpLength)) {
+      return std::string("/proc/self/maps stays below the limit");
+    }
+    holdData({1, 2, 3});
+    window.openAnswers.push_back(path);
+    Bt_LoadClick(ctx);
+    lines = window.effects;
+    lines.push_back("held " + std::to_string(state.DataLength));
+    lines.push_back(state.SendMode ? "send mode" : "no send mode");
+    return std::string();
+  });
+  if (!report.skipReason.empty()) GTEST_SKIP() << report.skipReason;
+
+  EXPECT_EQ(report.lines,
+            Join({{"clear", "open-dialog", "text Label4=File to send: " + path + " "},
+                  SwitchAll("disable"),
+                  {"error:        File too big !  (max 1.44 MB)  ", "clear"},
+                  ResetEffects(),
+                  {"held 0", "no send mode"}}));
+}
 
 TEST_F(SysExLoad, ClosedPortOnlyAsksForTheOpenPort) {
   state.PortOpen = false;

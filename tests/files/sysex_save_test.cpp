@@ -117,6 +117,35 @@ TEST_F(SysExSave, CancelAndNoKeepTheDump) {
   EXPECT_TRUE(ReadBytes(path) == Pattern(1000));
 }
 
+// A link whose file is not there yet is a name in use like any other: the
+// save asks first, and after Yes makes the file where the link points, so the
+// link stays and leads to the dump; after No nothing changes.
+TEST_F(SysExSave, DanglingLinkIsAskedForThenFollowed) {
+  const Bytes bytes = {0xF0, 0x41, 0x10, 0xF7};
+  const std::string link = dir / "link.syx";
+  ASSERT_EQ(symlink("dump.syx", link.c_str()), 0);
+  holdData(bytes);
+
+  window.saveAnswers.push_back(link);
+  window.yesNoAnswers.push_back(false);
+  Button1Click(ctx);
+  EXPECT_EQ(window.effects, (std::vector<std::string>{"save-dialog", "beep", kAsk}));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"link.syx"});
+  EXPECT_EQ(heldData(), bytes);
+
+  window.saveAnswers.push_back(link);
+  window.yesNoAnswers.push_back(true);
+  Button1Click(ctx);
+  EXPECT_EQ(window.effectsSince(3),
+            Join({{"save-dialog", "beep", kAsk, savedLine(link), "beep", "process"},
+                  ResetEffects()}));
+  struct stat st {};
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadBytes(dir / "dump.syx"), bytes);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"dump.syx", "link.syx"}));
+}
+
 TEST_F(SysExSave, NothingToSaveSaysSoWithoutClearingTheLog) {
   window.log = {" > 12 "};
 
@@ -195,7 +224,14 @@ INSTANTIATE_TEST_SUITE_P(
                          mkfifo(target.c_str(), 0644);
                          symlink(target.c_str(), p.c_str());
                        },
-                       "Not a regular file"}),
+                       "Not a regular file"},
+        // A loop of links names no file at all.
+        NotRegularCase{"LinkLoop",
+                       [](const std::string& p) {
+                         symlink("loop.syx", p.c_str());
+                         symlink("taken.syx", (p.substr(0, p.rfind('/')) + "/loop.syx").c_str());
+                       },
+                       std::strerror(ELOOP)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The two cases below need what a test process must not keep: a file system

@@ -210,6 +210,24 @@ TEST_F(EngineOverPty, HangUpWhileNoReadIsOutstandingEndsTheConnection) {
   EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{Opened, DataArrived, Closed}));
 }
 
+// The converter pulled within the 80 ms gap of a read: the bytes the worker
+// has taken from the line (the final F7 of a dump, say) still reach the
+// handler, and Closed comes after them. (What the line had not yet given up
+// dies with it, in the kernel, as on a real port.)
+TEST_F(EngineOverPty, BytesReadJustBeforeAHangUpArriveBeforeClosed) {
+  Open();
+  const std::vector<uint8_t> tail{0x10, 0x20, 0x30, 0x40, 0x50, 0xF7};
+  ASSERT_TRUE(pty.write(tail));
+  // The worker takes them at once, then waits for the 80 ms gap.
+  std::this_thread::sleep_for(20ms);
+  pty.closeMaster();
+  ASSERT_TRUE(recorder.wait_for(Closed));
+  EXPECT_EQ(recorder.received(), tail);
+  const auto codes = recorder.codes();
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes.back(), Closed);
+}
+
 TEST_F(EngineOverPty, HangUpEndsTheConnectionAndTheNextOneIsUndisturbed) {
   Open();
   pty.closeMaster();

@@ -304,12 +304,62 @@ TEST(PortTransfersTiming, LineGoneEndsTheTransfers) {
     rig.transfers.start_write(block.data(), 4);
     rig.device.fail_reads(c.failRead);
     rig.device.fail_writes(c.failWrite);
-    rig.device.arrive({1});
+    // A hang-up with bytes to read hands them over first (below).
+    if (!c.hangUp) rig.device.arrive({1});
     WorkerEvents::PortReady ready;
-    ready.readable = true;
+    ready.readable = !c.hangUp;
     ready.hung_up = c.hangUp;
     EXPECT_FALSE(rig.transfers.advance(ready, At(0)));
     EXPECT_EQ(rig.takeSignal(), WorkerEvents::kPortActivity) << "a failed transfer completed";
+  }
+}
+
+// Bytes taken from the line before it went are the synthesizer's data (the
+// last F7 of a dump, maybe): the read in progress is handed over however
+// short, with what the line still holds, and only the next wait, finding
+// nothing more, ends the connection.
+TEST(PortTransfersTiming, EveryByteReadBeforeAHangUpIsHandedOver) {
+  struct Case {
+    const char* name;
+    int readBefore;   // bytes of the read in progress, within its 80 ms gap
+    int stillOnLine;  // bytes the line holds at the hang-up
+    std::vector<int32_t> reads;  // the reads handed over, in order
+  };
+  const Case cases[] = {
+      {"the read in progress", 3, 0, {3}},
+      {"the read in progress and what is still there", 2, 3, {5}},
+      {"only what is still there", 0, 4, {4}},
+      {"more than a read holds: read after read", 5, 7, {8, 4}},
+      {"nothing read, nothing there", 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransfersRig rig;
+    Bytes into(8);
+    const Bytes all = Counting(static_cast<std::size_t>(c.readBefore + c.stillOnLine));
+    rig.transfers.start_read(into.data(), 8);
+    if (c.readBefore > 0) {
+      rig.device.arrive(Bytes(all.begin(), all.begin() + c.readBefore));
+      ASSERT_TRUE(rig.advance(0, true));
+      ASSERT_EQ(rig.takeSignal(), WorkerEvents::kPortActivity) << "not yet complete";
+    }
+    rig.device.arrive(Bytes(all.begin() + c.readBefore, all.end()));
+
+    Bytes handed;
+    std::vector<int32_t> reads;
+    WorkerEvents::PortReady gone;
+    gone.hung_up = true;
+    gone.readable = c.stillOnLine > 0;
+    for (int turn = 0; turn < 5 && rig.transfers.advance(gone, At(10 + turn)); ++turn) {
+      ASSERT_EQ(rig.takeSignal(), WorkerEvents::ReadDone);
+      reads.push_back(rig.transfers.read_count());
+      handed.insert(handed.end(), into.begin(), into.begin() + rig.transfers.read_count());
+      rig.transfers.start_read(into.data(), 8);  // as receive_done asks
+      gone.readable = rig.device.unread() > 0;
+    }
+    EXPECT_EQ(reads, c.reads);
+    EXPECT_EQ(handed, all) << "every byte, in order";
+    EXPECT_FALSE(rig.transfers.advance(gone, At(20))) << "the connection ends once all is out";
   }
 }
 

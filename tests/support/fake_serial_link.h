@@ -46,13 +46,14 @@ class FakeSerialLink : public SerialLink {
   int32_t receive_count() override { return static_cast<int32_t>(received.size()); }
   const uint8_t* receive_data() override { return received.data(); }
   void receive_done() override { ++receiveDoneCalls; }
-  void send_block(const uint8_t* data, int32_t length) override {
+  bool send_block(const uint8_t* data, int32_t length) override {
     if (writePending || length >= 256 || data == nullptr) {
       ++droppedBlocks;
-      return;
+      return false;
     }
     writePending = true;
     blocks.push_back({std::vector<uint8_t>(data, data + length), nowMs});
+    return true;
   }
 
   // The test plays the engine's worker: the block has left, SendDone follows.

@@ -80,6 +80,8 @@ void FakeWindow::setProgress(long done, long total) {
 
 bool FakeWindow::askYesNo(const std::string& text) {
   effects.push_back("ask: " + text);
+  // A question's own event loop runs the worker's reports meanwhile.
+  if (onAsk) onAsk();
   if (yesNoAnswers.empty()) return false;
   bool answer = yesNoAnswers.front();
   yesNoAnswers.pop_front();

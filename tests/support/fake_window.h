@@ -79,6 +79,8 @@ class FakeWindow : public WindowOps {
   // worker's" reports arrive while a command serves pending work.
   std::function<void()> onProcessPendingWork;
   std::function<void()> onError;
+  // Run while a question is open, before it is answered.
+  std::function<void()> onAsk;
   // Called for each pause; tests advance their clock here.
   std::function<void(int)> onPause;
 

@@ -50,7 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {0xF0, 0x43, 0x10, 0x7F, 0xF7}, true, {" > 3 ", " > 5 "}},
         CaptureCase{"SecondF0RestartsSingle", false, {{0xF0, 0x01, 0x02, 0xF0, 0x03, 0xF7}},
                     {0xF0, 0x03, 0xF7}, true, {" > 3 "}},
-        CaptureCase{"F7BeforeF0EndsEmpty", false, {{0x01, 0xF7}, {0xF0, 0x02}}, {}, true, {}},
+        // The tail of an earlier transmission, F7 included, before the dump.
+        CaptureCase{"StrayF7BeforeF0EndsNothing", false, {{0x01, 0xF7}, {0xF0, 0x02}},
+                    {0xF0, 0x02}, false, {" > 2 "}},
+        CaptureCase{"StrayF7InTheChunkOfTheF0", false,
+                    {{0x0F, 0x46, 0x0E, 0x2C, 0x27, 0xF7, 0xF0, 0x43}, {0x00, 0x09, 0xF7}},
+                    {0xF0, 0x43, 0x00, 0x09, 0xF7}, true, {" > 2 ", " > 5 "}},
         CaptureCase{"MultiKeepsGapBytes", true, {{0xF0, 0x01, 0xF7, 0x05, 0xF0, 0x02, 0xF7}},
                     {0xF0, 0x01, 0xF7, 0x05, 0xF0, 0x02, 0xF7}, false, {" > 7 "}},
         CaptureCase{"RealTimeDroppedSingle", false, {{0xF0, 0x01, 0xF8, 0x02, 0xFE, 0xF7}},
@@ -77,7 +82,7 @@ TEST(Capture, SingleBlockEndBeepsEnablesSaveAndDumpAndShowsClose) {
   EXPECT_EQ(f.window.effectsSince(mark),
             (std::vector<std::string>{"log:  > 3 ", "beep", "enable Button1", "enable Button2",
                                       "text Button_Open=Close", "log:  > 5 ",
-                                      "log:  5 bytes in 1 blocks (Yamaha 43h) ",
+                                      "log:  5 bytes in 1 block (Yamaha 43h) ",
                                       "log:  More data followed the block: tick multi blocks to "
                                       "capture all of it "}));
   EXPECT_FALSE(f.state.InBlock);
@@ -171,7 +176,7 @@ TEST(Capture, MultiBlockDumpEndsAfterTwentySilentTicks) {
   EXPECT_EQ(f.window.effectsSince(mark),
             (std::vector<std::string>{"beep", "enable Button1", "enable Button2",
                                       "text Button_Open=Close",
-                                      "log:  3 bytes in 1 blocks (Sequential 01h) ", "process"}));
+                                      "log:  3 bytes in 1 block (Sequential 01h) ", "process"}));
   // Bytes after the end are neither stored nor shown.
   const std::size_t after = f.window.effects.size();
   HandleIncomingBytes(f.ctx, block.data(), 3);

@@ -55,7 +55,7 @@ TEST(ChunkHandover, ACaptureStillSeesEachChunkOnItsOwn) {
   f.ui.runPending();
   EXPECT_EQ(std::vector<std::string>(f.window.log.begin() + start, f.window.log.end()),
             (std::vector<std::string>{
-                " > 3 ", " > 5 ", " 5 bytes in 1 blocks (Roland 41h) ",
+                " > 3 ", " > 5 ", " 5 bytes in 1 block (Roland 41h) ",
                 " More data followed the block: tick multi blocks to capture all of it "}));
   EXPECT_EQ(f.state.DataLength, 5);
   EXPECT_TRUE(f.state.TransferDone);

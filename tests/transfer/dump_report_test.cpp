@@ -6,6 +6,7 @@
 #include "support/transfer_fixture.h"
 #include "transfer/dump_capture.h"
 #include "transfer/dump_report.h"
+#include "transfer/link_loss.h"
 #include "transfer/timer_tick.h"
 
 namespace {
@@ -39,8 +40,8 @@ TEST(DumpReport, SingleBlockEndDescribesTheBlockAfterItsLastCount) {
   Feed(f, Bytes(kRoland.begin(), kRoland.begin() + 6));
   Feed(f, Bytes(kRoland.begin() + 6, kRoland.end()));
   const std::vector<std::string> expected = {" > 6 ", " > 11 ",
-                                             " 11 bytes in 1 blocks (Roland 41h) ",
-                                             " Checksums correct in 1 blocks "};
+                                             " 11 bytes in 1 block (Roland 41h) ",
+                                             " Checksums correct in 1 block "};
   ASSERT_GE(f.window.log.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(f.window.log.end() - 4, f.window.log.end()), expected);
 }
@@ -72,14 +73,16 @@ TEST(DumpReport, MultiBlockDumpCutAtTheEndSaysSo) {
   EXPECT_EQ(ReportLines(f.window),
             (std::vector<std::string>{" 14 bytes in 2 blocks (Roland 41h) ",
                                       " Block 2 is cut short ",
-                                      " Checksums correct in 1 blocks "}));
+                                      " Checksums correct in 1 block "}));
 }
 
 TEST(DumpReport, EmptyDumpIsNotDescribed) {
   TransferFixture f;
   f.openPort();
   Button2Click(f.ctx);
-  Feed(f, {0xF7});  // ends the dump before any block
+  Feed(f, {0xF7});  // the end of something earlier: no dump yet
+  EXPECT_FALSE(f.state.TransferDone);
+  EndTransfersOnLinkLoss(f.ctx);  // ends the capture with nothing in it
   EXPECT_TRUE(f.state.TransferDone);
   EXPECT_TRUE(ReportLines(f.window).empty());
 }

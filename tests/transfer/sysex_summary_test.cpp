@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SummaryCase{"OneCorrectRolandBlock",
                     kRolandGood,
-                    {" 11 bytes in 1 blocks (Roland 41h) ", " Checksums correct in 1 blocks "}},
+                    {" 11 bytes in 1 block (Roland 41h) ", " Checksums correct in 1 block "}},
         SummaryCase{"OneDataByteChanged",
                     kRolandBad,
-                    {" 11 bytes in 1 blocks (Roland 41h) ", " Checksum wrong in block 1 "}},
+                    {" 11 bytes in 1 block (Roland 41h) ", " Checksum wrong in block 1 "}},
         // Makers are named once each, in the order they first appear; a
         // format without a checksum is not mentioned in the verdict.
         SummaryCase{"MakersInOrderOnce",
@@ -59,13 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
                      " Checksum wrong in block 2 ", " Checksum wrong in block 3 "}},
         SummaryCase{"OnlyUncheckedFormats",
                     kKorg,
-                    {" 8 bytes in 1 blocks (Korg 42h) "}},
+                    {" 8 bytes in 1 block (Korg 42h) "}},
         SummaryCase{"ThreeByteIds",
                     {0xF0, 0x00, 0x20, 0x33, 0x01, 0xF7, 0xF0, 0x00, 0x20, 0x7A, 0x01, 0xF7},
                     {" 12 bytes in 2 blocks (Access Music 00 20 33h, unknown 00 20 7Ah) "}},
         SummaryCase{"NonCommercialIsUnknown",
                     {0xF0, 0x7D, 0x01, 0xF7},
-                    {" 4 bytes in 1 blocks (unknown 7Dh) "}},
+                    {" 4 bytes in 1 block (unknown 7Dh) "}},
         SummaryCase{"BytesBetweenAndAroundBlocks",
                     Join({{0x90, 0x3C}, kKorg, {0x05}, kKorg, {0xFE}}),
                     {" 20 bytes in 2 blocks (Korg 42h) ", " 4 bytes outside SysEx blocks "}},
@@ -74,18 +75,18 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"CutByNewF0",
                     Join({{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40}, kRolandGood}),
                     {" 17 bytes in 2 blocks (Roland 41h) ", " Block 1 is cut short ",
-                     " Checksums correct in 1 blocks "}},
+                     " Checksums correct in 1 block "}},
         SummaryCase{"NoF7AtTheEnd",
                     Join({kYamahaGood, {0xF0, 0x43, 0x00, 0x00, 0x00}}),
                     {" 16 bytes in 2 blocks (Yamaha 43h) ", " Block 2 is cut short ",
-                     " Checksums correct in 1 blocks "}},
+                     " Checksums correct in 1 block "}},
         SummaryCase{"NoBlockAtAll",
                     {0x01, 0x02, 0x03},
                     {" 3 bytes in 0 blocks (none) ", " 3 bytes outside SysEx blocks "}},
         // The ID is read past real-time bytes, as the checksum is.
         SummaryCase{"ClockBeforeTheId",
                     {0xF0, 0xF8, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7},
-                    {" 12 bytes in 1 blocks (Roland 41h) ", " Checksums correct in 1 blocks "}}),
+                    {" 12 bytes in 1 block (Roland 41h) ", " Checksums correct in 1 block "}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SummaryListTest, ListsTenWrongBlocksThenCountsTheRest) {
@@ -97,6 +98,54 @@ TEST(SummaryListTest, ListsTenWrongBlocksThenCountsTheRest) {
   EXPECT_EQ(lines[10], " Checksum wrong in block 10 ");
   EXPECT_EQ(lines[11], " ... 3 more blocks with a wrong checksum ");
 }
+
+Bytes Repeat(const Bytes& block, int times) {
+  Bytes out;
+  for (int i = 0; i < times; ++i) out.insert(out.end(), block.begin(), block.end());
+  return out;
+}
+
+// Each counted line says "1 byte", "1 block" at one, and keeps its plural
+// text at every other count, none included.
+struct CountCase {
+  const char* name;
+  Bytes data;
+  std::string line;  // one of the summary's lines
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
+class CountWordingTest : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(CountWordingTest, SingularOnlyAtOne) {
+  const CountCase& c = GetParam();
+  const Lines lines = SummaryLines(SummarizeSysex(c.data.data(), c.data.size()));
+  std::string all;
+  for (const std::string& line : lines) all += "[" + line + "]";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << all;
+}
+
+const Bytes kCut = {0xF0, 0x01};  // a block that the next F0 cuts short
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, CountWordingTest,
+    ::testing::Values(
+        CountCase{"OneByteNoBlock", {0x05}, " 1 byte in 0 blocks (none) "},
+        CountCase{"OneByteOutside", {0x05}, " 1 byte outside SysEx blocks "},
+        CountCase{"OneByteOneBlock", {0xF0}, " 1 byte in 1 block (none) "},
+        CountCase{"BytesInOneBlock", kKorg, " 8 bytes in 1 block (Korg 42h) "},
+        CountCase{"TwoBytesOutside", Join({{0x05}, kKorg, {0x06}}), " 2 bytes outside SysEx blocks "},
+        CountCase{"TwoBlocks", Join({kKorg, kKorg}), " 16 bytes in 2 blocks (Korg 42h) "},
+        CountCase{"OneCorrect", kRolandGood, " Checksums correct in 1 block "},
+        CountCase{"TwoCorrect", Join({kRolandGood, kYamahaGood}), " Checksums correct in 2 blocks "},
+        CountCase{"OneMoreCutShort", Join({Repeat(kCut, 11), kKorg}),
+                  " ... 1 more block is cut short "},
+        CountCase{"TwoMoreCutShort", Join({Repeat(kCut, 12), kKorg}),
+                  " ... 2 more blocks are cut short "},
+        CountCase{"OneMoreWrong", Repeat(kRolandBad, 11), " ... 1 more block with a wrong checksum "},
+        CountCase{"TwoMoreWrong", Repeat(kRolandBad, 12),
+                  " ... 2 more blocks with a wrong checksum "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SummaryListTest, ManyMakersEndWithAnEllipsis) {
   Bytes data;

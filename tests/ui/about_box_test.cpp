@@ -7,9 +7,12 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "files/preferences_file.h"
+#include "files/settings_file.h"
 #include "qt_test_app.h"
 #include "ui/about_box.h"
 #include "ui/about_link.h"
+#include "ui/help_text.h"
 #include "ui/auto_size_label.h"
 #include "ui/bevel_frame.h"
 #include "telvano_version.h"
@@ -19,8 +22,12 @@ namespace {
 // The help text as the user must see it, line by line.
 const QStringList kExpectedHelp = {
     "This program is designed to read and write SysEx MIDI bulk memory dump data of MIDI "
-    "synthesizers. It does not check the device identifier and checksum. If the synthesizer "
-    "sends data as a sequence of SysEx blocks, please select the 'multi blocks' option first.",
+    "synthesizers. After each dump, and each file it opens, it counts the bytes and blocks, "
+    "names the manufacturers, reports blocks cut short and checks the checksums of Roland and "
+    "Yamaha dumps; other formats and the device identifier are not checked. Before writing, it "
+    "asks first when the data does not look like SysEx or a checksum is wrong. If the "
+    "synthesizer sends data as a sequence of SysEx blocks, please select the 'multi blocks' "
+    "option first.",
     "The program saves these blocks to a single file.",
     " ",
     "For communication with a synthesizer a hardware converter is required.",
@@ -31,7 +38,10 @@ const QStringList kExpectedHelp = {
     "converter buffer is full) - 38400 Bd ",
     "3. MIDI to USB Virtual COM converter, working at native MIDI speed of 31250 Bd. ",
     " ",
-    "The COM number and the options are stored in the TELVANO.INI file.",
+    "The port and the options are stored in the file ~/.config/telvano/TELVANO.ini (or "
+    "$XDG_CONFIG_HOME/telvano/TELVANO.ini when XDG_CONFIG_HOME is set), written on Exit; a "
+    "TELVANO.ini in the folder the program starts in is used instead when there is one.",
+    "The folder the file dialogs used last is kept in preferences.ini, beside it.",
 };
 
 QStringList Lines(const QPlainTextEdit* memo) {
@@ -92,7 +102,7 @@ TEST_F(AboutBoxTest, ShowsTheVersionBetweenTheBevelsWithoutCoveringAnything) {
   EXPECT_TRUE(about.Memo1->geometry().contains(place));
 }
 
-TEST_F(AboutBoxTest, HelpShowsTheTenLinesOverTheCredits) {
+TEST_F(AboutBoxTest, HelpShowsItsLinesOverTheCredits) {
   about.show();
   QTest::mouseClick(about.Button1, Qt::LeftButton);
 
@@ -102,6 +112,21 @@ TEST_F(AboutBoxTest, HelpShowsTheTenLinesOverTheCredits) {
   EXPECT_TRUE(about.Memo1->geometry().contains(about.Label3->geometry()));
   EXPECT_FALSE(about.Memo1->geometry().intersects(about.BitBtn1->geometry()));
   EXPECT_NE(about.childAt(about.Label3->geometry().center()), about.Label3);
+}
+
+// The help names the files the tool really uses, and where the settings file
+// is looked for: the config folder that the settings code itself computes.
+TEST(AboutHelpTest, NamesTheFilesAndFolderOfTheSettings) {
+  QString help;
+  for (const char* line : kHelpLines) help += QString::fromLatin1(line) + QLatin1Char('\n');
+  EXPECT_TRUE(help.contains(QLatin1String(SettingsFile::kFileName)));
+  EXPECT_TRUE(help.contains(QLatin1String(PreferencesFile::kFileName)));
+  const std::string fromHome = UserConfigDirectory(nullptr, "/home/u");
+  ASSERT_EQ(fromHome.rfind("/home/u/", 0), 0u);
+  EXPECT_TRUE(help.contains(QString::fromStdString("~/" + fromHome.substr(8) + "/")));
+  const std::string fromXdg = UserConfigDirectory("/xdg", "/home/u");
+  ASSERT_EQ(fromXdg.rfind("/xdg/", 0), 0u);
+  EXPECT_TRUE(help.contains(QString::fromStdString("$XDG_CONFIG_HOME/" + fromXdg.substr(5) + "/")));
 }
 
 TEST_F(AboutBoxTest, ClickOnTheTextGoesBackAndHelpAgainShowsTheLinesOnce) {

@@ -6,8 +6,10 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <string>
 
+#include "paint_counter.h"
 #include "qt_test_app.h"
 #include "ui/log_pane.h"
 
@@ -30,9 +32,46 @@ struct PaneFixture : ::testing::Test {
     return {1, 4 + height * row + height / 2};
   }
   QScrollBar& bar() { return *pane.verticalScrollBar(); }
+  // Back on the screen after `count` lines were added out of sight (the
+  // viewport's paints counted by `paints`): it is painted, the view and the
+  // bar are at the newest line, and the rows under the mouse are the lines
+  // they show, there and at the top.
+  void expectShownAtTheNewestLine(PaintCounter& paints, int count) {
+    ASSERT_TRUE(ServeUntil([&] { return paints.paints > 0; })) << "painted again";
+    pane.paintNow();
+    EXPECT_LE(pane.keptLayouts(), LogPane::kMaxKeptLayouts);
+    const int page = bar().pageStep();
+    EXPECT_EQ(bar().maximum(), count - page);
+    EXPECT_EQ(bar().value(), bar().maximum());
+    EXPECT_EQ(pane.firstVisibleLine(), count - page);
+    QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, leftOfRow(page - 1));
+    EXPECT_EQ(pane.selectedText(), QString::fromStdString(" > " + std::to_string(count - 1) + " "));
+
+    paints.paints = 0;
+    bar().setValue(0);
+    ASSERT_TRUE(ServeUntil([&] { return paints.paints > 0; }));
+    EXPECT_LE(pane.keptLayouts(), LogPane::kMaxKeptLayouts);
+    QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, leftOfRow(1));
+    EXPECT_EQ(pane.selectedText(), QString(" > 1 "));
+  }
   QApplication& app = TestApp();  // before the pane
   LogPane pane{nullptr};
 };
+
+// Lines [from, to) as a capture hands them over, with a frame every ten of
+// them; returns the most layouts the pane kept after any frame.
+std::size_t AddWithFrames(LogPane& pane, int from, int to) {
+  std::size_t most = 0;
+  for (int i = from; i < to; ++i) {
+    pane.addLine(" > " + std::to_string(i) + " ");
+    if ((i + 1) % 10 == 0) {
+      pane.paintNow();
+      most = std::max(most, pane.keptLayouts());
+    }
+  }
+  pane.paintNow();
+  return std::max(most, pane.keptLayouts());
+}
 
 using LogPaneTest = PaneFixture;
 
@@ -187,6 +226,49 @@ TEST_F(LogPaneTest, TheScrollBarCatchesUpWithTheViewWhenLinesStopOrTheUserScroll
   pane.paintNow();
   EXPECT_EQ(pane.firstVisibleLine(), scrolledTo);
   EXPECT_EQ(bar().maximum(), 1300 - page);
+}
+
+// Every frame places the view at the newest lines, which lays them out,
+// whether the pane is painted or not. Out of sight, the layouts it keeps
+// stay as few as on the screen; back on the screen, it shows the right lines.
+TEST_F(LogPaneTest, KeepsFewLayoutsWhileHidden) {
+  add(0, 1000);
+  pane.paintNow();
+  PaintCounter paints;
+  pane.viewport()->installEventFilter(&paints);
+  pane.hide();
+  EXPECT_LE(AddWithFrames(pane, 1000, 6000), LogPane::kMaxKeptLayouts);
+  EXPECT_EQ(paints.paints, 0) << "nothing was painted meanwhile";
+  pane.show();
+  expectShownAtTheNewestLine(paints, 6000);
+}
+
+// A desktop unmaps a minimized window and Qt hears that it is no longer
+// exposed: the window is still visible to its widgets, but nothing in it is
+// painted. The offscreen platform keeps a minimized window exposed, so the
+// test marks it unmapped as Qt does on that report; showing it normal again
+// exposes it.
+TEST_F(LogPaneTest, KeepsFewLayoutsWhileItsWindowIsMinimized) {
+  add(0, 1000);
+  pane.paintNow();
+  PaintCounter paints;
+  pane.viewport()->installEventFilter(&paints);
+  pane.showMinimized();
+  pane.setAttribute(Qt::WA_Mapped, false);
+  ServeFor(50);
+  paints.paints = 0;
+  EXPECT_LE(AddWithFrames(pane, 1000, 6000), LogPane::kMaxKeptLayouts);
+  EXPECT_TRUE(pane.isVisible());
+  EXPECT_EQ(paints.paints, 0) << "nothing was painted meanwhile";
+  pane.showNormal();
+  expectShownAtTheNewestLine(paints, 6000);
+}
+
+TEST_F(LogPaneTest, KeepsFewLayoutsWhenNeverShown) {
+  LogPane unseen(nullptr);
+  unseen.resize(497, 257);
+  EXPECT_LE(AddWithFrames(unseen, 0, 6000), LogPane::kMaxKeptLayouts);
+  EXPECT_EQ(unseen.lineCount(), 6001);
 }
 
 // Heap in use as malloc counts it; sanitizer builds replace malloc and

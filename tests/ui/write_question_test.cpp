@@ -73,7 +73,7 @@ TEST_F(WriteQuestionTest, LogStaysSelectableAndCopyable) {
   form->Memo->copy();
   const QString copied = QApplication::clipboard()->text();
   EXPECT_EQ(copied, form->Memo->lines().join(QLatin1Char('\n')));
-  EXPECT_TRUE(copied.contains(QStringLiteral(" 11 bytes in 1 blocks (Roland 41h) ")));
+  EXPECT_TRUE(copied.contains(QStringLiteral(" 11 bytes in 1 block (Roland 41h) ")));
   EXPECT_EQ(form->Memo->selectedText(), copied);
 }
 
