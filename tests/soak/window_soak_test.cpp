@@ -356,7 +356,8 @@ class WindowSoak : public ::testing::Test {
         kind += c;
       }
     }
-    ++totals_.failedChecks[kind.substr(0, kind.find(';'))];
+    for (const char* cut : {";", " got", " want", ": F"}) kind = kind.substr(0, kind.find(cut));
+    ++totals_.failedChecks[kind];
     ADD_FAILURE() << "round " << round_ << " (SOAK_SEED=" << std::getenv("SOAK_SEED")
                   << " SOAK_ONLY_ROUND=" << round_ << ", round seed " << seed_ << "): " << what;
   }
