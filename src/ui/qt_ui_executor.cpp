@@ -182,8 +182,3 @@ void QtUiExecutor::close() {
   }
   finished_.notify_all();
 }
-
-bool QtUiExecutor::closed() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return closed_;
-}

@@ -61,8 +61,6 @@ class QtUiExecutor final : public QObject, public UiExecutor {
   // released, and later tasks are refused.
   void close();
 
-  bool closed() const;
-
  private:
   void wake();
   void startPulling();
