@@ -33,9 +33,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -516,6 +516,12 @@ class WindowSoak : public ::testing::Test {
     if (cut == Cut::Close) {
       inject("close during capture");
       step("capture: dump sent up to the cut", 10000, [&] { return peer_->dumpSent() >= cutAt; });
+      // A cut at the dump's very end may find the capture finished: closing
+      // then drops an unsaved dump, which is asked about.
+      if (h.state->TransferDone && h.state->DumpUnsaved && h.state->DataLength > 0) {
+        note("(capture ended before the close)");
+        script->answers.push_back(SoakDialogs::Answer::Yes);
+      }
       click(h.form->Button_Open);
       check(!h.state->PortOpen, "capture: Close (STOP !) did not close");
       check(h.state->DataLength == 0, "capture: a stopped capture kept bytes");
@@ -894,9 +900,9 @@ class WindowSoak : public ::testing::Test {
     ++totals_.rounds;
     totals_.failures += static_cast<int>(failures_.size());
     if (!failures_.empty()) ++totals_.failedRounds;
-    std::fprintf(stderr, "round %d seed %u %s%s %s %s %ld ms%s%s\n", round_, seed_,
+    std::fprintf(stderr, "round %d seed %u %s%s %s %s %ld ms%s\n", round_, seed_,
                  converter_ == 2 ? "virtual" : converter_ == 1 ? "RTS" : "CTS", multi_ ? " multi" : "",
-                 Name(ending), failures_.empty() ? "ok" : "FAILED", ms, notes_.c_str(), "");
+                 Name(ending), failures_.empty() ? "ok" : "FAILED", ms, notes_.c_str());
     if (!failures_.empty()) {
       std::string log;
       for (const auto& l : h.log()) log += "    |" + l + "\n";
