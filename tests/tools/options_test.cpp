@@ -96,6 +96,39 @@ TEST(Options, MistakesAreRefusedWithTheOptionNamed) {
   }
 }
 
+TEST(Options, AnswerTakesHexRequestsWithBlanksAnywhereInEitherCase) {
+  const std::vector<std::uint8_t> request = {0xF0, 0x43, 0x20, 0x09, 0xF7};
+  for (std::string_view text : {"F0 43 20 09 F7", "f0432009f7", "F043200 9F7", "  F0\t43 20 09 f7 "}) {
+    const auto r = parse({"--answer", text});
+    ASSERT_EQ(r.error, "") << text;
+    EXPECT_EQ(r.options.answer, request) << text;
+  }
+  EXPECT_EQ(parse({"--answer=7e"}).options.answer, std::vector<std::uint8_t>{0x7E});
+  EXPECT_TRUE(parse({}).options.answer.empty());
+
+  // A real-time byte is skipped while listening, so a request holding one
+  // could never be heard.
+  for (std::string_view bad : {"", " ", "F0 4", "F0 G3 F7", "0xF0", "F0,43", "F0 43 F8 F7", "FF"}) {
+    const auto r = parse({"--answer", bad});
+    EXPECT_EQ(r.error, "bad value for --answer: '" + std::string(bad) + "'") << bad;
+  }
+  EXPECT_EQ(parse({"--answer"}).error, "--answer needs a value");
+}
+
+TEST(Options, MinGapIsGivenInWholeMilliseconds) {
+  EXPECT_FALSE(parse({}).options.min_gap.has_value()) << "no dropping unless asked";
+  const std::pair<std::vector<std::string_view>, Millis> good[] = {
+      {{"--min-gap-ms", "50"}, Millis(50)}, {{"--min-gap-ms=0"}, Millis(0)}, {{"--min-gap-ms", "86400000"}, Millis(86400000)}};
+  for (const auto& [args, gap] : good) {
+    const auto r = parse(args);
+    ASSERT_EQ(r.error, "") << args[0];
+    EXPECT_EQ(r.options.min_gap, gap) << args[0];
+  }
+  for (std::string_view bad : {"-1", "1.5", "50ms", "", "86400001"})
+    EXPECT_EQ(parse({"--min-gap-ms", bad}).error, "bad value for --min-gap-ms: '" + std::string(bad) + "'") << bad;
+  EXPECT_EQ(parse({"--min-gap-ms"}).error, "--min-gap-ms needs a value");
+}
+
 TEST(Options, EveryOptionInTheUsageTextIsKnown) {
   const std::string usage = usage_text();
   std::set<std::string> seen;

@@ -225,5 +225,75 @@ TEST(SynthSimProgram, ClosingThePortDuringADumpDropsTheRest) {
   EXPECT_EQ(field(*sent, "blocks"), "0") << "the block's end went nowhere";
 }
 
+TEST(SynthSimProgram, ASilentSynthSendsItsDumpEachTimeItIsAsked) {
+  SimProcess sim({"--answer", "f0 43 20 09 F7", "--rate", "max", "--sizes", "30,50", "--gap-ms", "5",
+                  "--settle-ms", "0", "--idle-ms", "500"});
+  ASSERT_TRUE(sim.started()) << "cannot run " << sim_path();
+  ToolSide tool(sim.port());
+  ASSERT_TRUE(tool.ok());
+  ASSERT_TRUE(sim.line_starting("link: open"));
+  const Plan plan = make_plan(DumpSpec{.block_sizes = {30, 50}, .gap = 5ms, .bytes_per_second = 0});
+
+  // Near misses first: none of them may start a dump.
+  ASSERT_TRUE(tool.write_bytes({0xF0, 0x43, 0x20, 0x0A, 0xF7, 0xF0, 0x43, 0x20, 0xF7, 0xF0, 0x43, 0x20, 0x00, 0x09,
+                                0xF7}));
+  // Then the request, in two writes with clock bytes inside, as a busy line
+  // carries it.
+  ASSERT_TRUE(tool.write_bytes({0xF0, 0x43, 0xF8, 0x20}));
+  std::this_thread::sleep_for(30ms);
+  ASSERT_TRUE(tool.write_bytes({0xF8, 0x09, 0xF7}));
+  EXPECT_EQ(tool.read_bytes(plan.bytes.size()), plan.bytes);
+  ASSERT_TRUE(sim.line_starting("sent: "));
+
+  ASSERT_TRUE(tool.write_bytes({0xF0, 0x43, 0x20, 0x09, 0xF7}));
+  EXPECT_EQ(tool.read_bytes(plan.bytes.size()), plan.bytes) << "asked again, it sends again";
+  ASSERT_TRUE(sim.line_starting("sent: "));
+
+  // Everything the tool wrote was read before this report, so a dump a near
+  // miss had started would be on its way by now.
+  ASSERT_TRUE(sim.line_starting("received: "));
+  // A slow machine may split the tool's writes over two reports.
+  std::size_t received_bytes = 0;
+  for (const auto& line : sim.lines())
+    if (line.starts_with("received: ")) received_bytes += std::stoul(field(line, "bytes"));
+  EXPECT_EQ(received_bytes, 27u) << "the requests are reported as received, like any write";
+  EXPECT_EQ(std::ranges::count_if(sim.lines(), [](const std::string& l) { return l.starts_with("dump: start"); }), 2);
+  EXPECT_EQ(tool.read_bytes(1, deadline_in(200ms)), Bytes{});
+}
+
+TEST(SynthSimProgram, ASlowSynthDropsBlocksWrittenTooSoonAndCountsThem) {
+  const Bytes a = {0xF0, 0x7D, 0x01, 0x02, 0xF7};
+  const Bytes b = {0xF0, 0x7D, 0x03, 0xF7};
+  const Bytes c = {0xF0, 0x7D, 0x04, 0x05, 0x06, 0xF7};
+  const Bytes d = {0xF0, 0x7D, 0x07, 0xF7};
+  TempFolder dir("synth-sim-test");
+  Bytes kept = a;
+  kept.insert(kept.end(), d.begin(), d.end());
+  put_file(dir / "expected.syx", kept);
+  // Far apart margins: b and c come in the same write as a's end, d a second
+  // after it, so a slow machine cannot move either across the 400 ms line.
+  SimProcess sim({"--min-gap-ms", "400", "--idle-ms", "2000", "--expect", dir / "expected.syx",
+                  "--exit-after-report"});
+  ASSERT_TRUE(sim.started()) << "cannot run " << sim_path();
+  ToolSide tool(sim.port());
+  ASSERT_TRUE(tool.ok());
+  ASSERT_TRUE(sim.line_starting("link: open"));
+  Bytes burst = a;
+  burst.insert(burst.end(), b.begin(), b.end());
+  burst.insert(burst.end(), c.begin(), c.end());
+  ASSERT_TRUE(tool.write_bytes(burst));
+  std::this_thread::sleep_for(1000ms);
+  ASSERT_TRUE(tool.write_bytes(d));
+
+  const auto received = sim.line_starting("received: ");
+  ASSERT_TRUE(received);
+  EXPECT_EQ(field(*received, "bytes"), std::to_string(kept.size()));
+  EXPECT_EQ(field(*received, "blocks"), "2");
+  EXPECT_EQ(field(*received, "checksum"), checksum_text(kept));
+  EXPECT_EQ(sim.next_line(), "dropped: blocks=2");
+  EXPECT_EQ(sim.next_line(), "compare: match") << "the dropped blocks are left out of the comparison";
+  EXPECT_EQ(sim.wait_exit(), 0);
+}
+
 }  // namespace
 }  // namespace synth_sim::testing

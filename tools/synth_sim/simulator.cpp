@@ -14,6 +14,7 @@
 #include "line_output.h"
 #include "pty_port.h"
 #include "quit_signals.h"
+#include "synth_sim/core/request_matcher.h"
 #include "write_receiver.h"
 
 namespace synth_sim {
@@ -35,8 +36,10 @@ class Simulator {
       : options_(options),
         port_(port),
         out_(out),
-        receiver_(std::move(expected), options.save_received),
+        receiver_(std::move(expected), options.save_received,
+                  options.min_gap ? std::optional(ns_of(*options.min_gap)) : std::nullopt),
         sender_(port.fd(), out, options),
+        request_(options.answer),
         quit_fd_(quit_fd) {}
 
   int run() {
@@ -106,7 +109,11 @@ class Simulator {
     for (;;) {
       const ssize_t n = read(port_.fd(), buf, sizeof buf);
       if (n > 0) {
-        receiver_.add(std::span(buf, static_cast<std::size_t>(n)), steady_now_ns());
+        // Timed on reading: the pseudo-terminal keeps no arrival times, so a
+        // gap is as precise as this loop's wake-up after poll.
+        const auto bytes = std::span(buf, static_cast<std::size_t>(n));
+        receiver_.add(bytes, steady_now_ns());
+        for (std::size_t asked = request_.feed(bytes); asked > 0; --asked) sender_.request_dump();
         continue;
       }
       // The master reads EIO once the tool has closed the port and
@@ -157,6 +164,9 @@ class Simulator {
   LineOutput& out_;
   WriteReceiver receiver_;
   DumpSender sender_;
+  // Heard on everything that arrives, lost blocks too: --answer and
+  // --min-gap-ms play two different instruments.
+  RequestMatcher request_;
   const int quit_fd_;
 
   bool quit_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "synth_sim/core/block_gate.h"
 #include "synth_sim/core/stream_stats.h"
 
 namespace synth_sim {
@@ -15,11 +16,14 @@ namespace synth_sim {
 class WriteReceiver {
  public:
   // expected: the file to compare with, if any; save_path: where to keep the
-  // bytes, if anywhere.
-  WriteReceiver(std::optional<std::vector<std::uint8_t>> expected, std::string save_path);
+  // bytes, if anywhere; min_gap_ns: a slow instrument's least gap between
+  // blocks, if it is one.
+  WriteReceiver(std::optional<std::vector<std::uint8_t>> expected, std::string save_path,
+                std::optional<std::int64_t> min_gap_ns);
 
   void add(std::span<const std::uint8_t> bytes, std::int64_t at_ns);
-  bool pending() const { return !stats_.empty(); }
+  // Lost blocks count too: the line was busy, and their count is reported.
+  bool pending() const { return arrived_; }
   std::int64_t last_arrival_ns() const { return last_ns_; }
 
   struct Report {
@@ -32,6 +36,8 @@ class WriteReceiver {
  private:
   std::optional<std::vector<std::uint8_t>> expected_;
   std::string save_path_;
+  std::optional<BlockGate> gate_;
+  bool arrived_ = false;
   StreamStats stats_;
   std::vector<std::uint8_t> bytes_;
   std::int64_t last_ns_ = 0;

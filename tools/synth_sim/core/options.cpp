@@ -1,5 +1,6 @@
 #include "synth_sim/core/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -44,7 +45,32 @@ std::optional<std::vector<std::size_t>> parse_sizes(std::string_view text) {
   }
 }
 
+std::optional<int> hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::vector<std::uint8_t>> parse_hex_bytes(std::string_view text) {
+  std::vector<std::uint8_t> bytes;
+  std::optional<int> high;
+  for (char c : text) {
+    if (c == ' ' || c == '\t') continue;
+    const auto d = hex_digit(c);
+    if (!d) return std::nullopt;
+    if (high) {
+      bytes.push_back(static_cast<std::uint8_t>(*high << 4 | *d));
+      high.reset();
+    } else {
+      high = d;
+    }
+  }
+  if (high || bytes.empty()) return std::nullopt;
+  return bytes;
+}
 
 std::optional<double> parse_rate(std::string_view text) {
   if (text == "midi") return kMidiBytesPerSecond;
@@ -123,9 +149,25 @@ ParseResult parse_options(std::span<const std::string_view> args) {
        }},
       {"--settle-ms", set_millis(o.settle, 0)},
       {"--save-sent", set_text(o.save_sent)},
+      {"--answer",
+       [&](std::string_view v) {
+         auto bytes = parse_hex_bytes(v);
+         // Real-time bytes are skipped on the line while listening, so a
+         // request holding one could never be heard.
+         if (!bytes || std::ranges::any_of(*bytes, [](std::uint8_t b) { return b >= 0xF8; })) return false;
+         o.answer = std::move(*bytes);
+         return true;
+       }},
       {"--idle-ms", set_millis(o.idle, 1)},
       {"--expect", set_text(o.expect)},
       {"--save-received", set_text(o.save_received)},
+      {"--min-gap-ms",
+       [&](std::string_view v) {
+         Millis ms{};
+         if (!set_millis(ms, 0)(v)) return false;
+         o.min_gap = ms;
+         return true;
+       }},
       {"--quit-after-ms",
        [&](std::string_view v) {
          Millis ms{};
@@ -218,11 +260,19 @@ before it has been open for --settle-ms):
                          on overrun, instead of waiting for the tool to read
   --settle-ms MS         time the tool gets to set the port up (default 300)
   --save-sent FILE       write the bytes of each dump, exactly as sent, to FILE
+  --answer HEX           send one each time the tool sends these bytes, as a
+                         silent instrument does when asked; hex with blanks
+                         anywhere or none ("F0 43 20 09 F7"); F8..FF arriving
+                         in between are skipped, as by an instrument
 
 Receiving a memory write:
   --idle-ms MS           silence that ends a write and prints its report (default 1000)
   --expect FILE          compare each write with FILE byte for byte
   --save-received FILE   write the bytes of each write to FILE
+  --min-gap-ms MS        a slow instrument: drop a block whose F0 arrives less
+                         than MS after the previous block's F7, as one still
+                         storing that block would; the dropped blocks are
+                         neither reported as received nor compared, but counted
   --exit-after-report    quit after the first report
   --quit-after-ms MS     quit MS after starting
   --help                 this text
@@ -236,10 +286,19 @@ Output, one line each on stdout:
   sent: bytes=N blocks=B checksum=XXXXXXXX seconds=S rate=R max_gap_ms=G dropped=D
   dump: stopped bytes=N
   received: bytes=N blocks=B checksum=XXXXXXXX seconds=S rate=R max_gap_ms=G
+  dropped: blocks=N      (with --min-gap-ms)
   compare: match
   compare: differ at OFFSET received=N expected=M
-The checksum is the CRC-32 of zlib and zip. Exit status: 0, 1 when a
+The checksum is the CRC-32 of zlib and zip. Gaps are timed from the reads
+that bring the bytes in, so to within the simulator's wake-up time (well under
+a millisecond on an idle machine). Exit status: 0, 1 when a
 comparison differed, 2 on bad options or setup errors.
+
+Examples:
+  synth-sim --min-gap-ms 50               a slow synthesizer: have the tool
+                                          write a file of several blocks to it
+  synth-sim --answer "F0 43 20 09 F7"     a silent one: it sends its dump only
+                                          when asked
 )";
 }
 

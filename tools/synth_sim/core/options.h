@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,12 +30,18 @@ struct Options {
   bool drop_when_full = false;
   Millis settle{300};
   std::string save_sent;
+  // The bytes that ask for a dump, as a silent instrument waits for them;
+  // empty: no such request is listened for.
+  std::vector<std::uint8_t> answer;
 
   Millis idle{1000};
   std::string expect;
   std::string save_received;
   bool exit_after_report = false;
   std::optional<Millis> quit_after;
+  // A slow instrument: the least silence it needs after a block's F7 before
+  // the next block's F0 is taken; none when not given.
+  std::optional<Millis> min_gap;
 };
 
 struct ParseResult {
@@ -48,6 +55,10 @@ ParseResult parse_options(std::span<const std::string_view> args);
 // "midi", "Nx" (N times MIDI rate, N may have decimals), "max" (0: flat out),
 // or a plain number of bytes per second.
 std::optional<double> parse_rate(std::string_view text);
+
+// Hex digit pairs in either case, with blanks anywhere ("F0 43 20 09 F7",
+// "f043200 9f7"). nullopt for no digits, an odd count or anything else.
+std::optional<std::vector<std::uint8_t>> parse_hex_bytes(std::string_view text);
 
 DumpSpec dump_spec(const Options& options);
 
