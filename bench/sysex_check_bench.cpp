@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/sysex_summary.h"
+#include "sysex/sysex_summary.h"
 #include "transfer/transfer_state.h"
 
 namespace {

@@ -6,11 +6,15 @@
 #   - the menu entry passes desktop-file-validate, the AppStream metadata
 #     appstreamcli validate, the installed tree appstreamcli validate-tree
 #     (metainfo named after its id, its launchable installed), the man pages
-#     render with man -l;
+#     (gzip -9n: no name, no time stamp) render with man -l;
+#   - the copyright file holds the MIT license, and the changelog names the
+#     project version and the maintainer (the TELVANO_MAINTAINER setting);
 #   - the installed programs answer --help and --version without a display,
 #     and refuse an unknown option with status 2;
 #   - CPack makes build/telvano_<version>_<arch>.deb, whose file list holds the
-#     same files and whose unpacked program answers --version.
+#     same files, whose maintainer is TELVANO_MAINTAINER, whose programs are
+#     stripped and answer --version, and on which lintian finds no error (E:);
+#     its warnings are listed.
 # Usage: scripts/check_install.sh [build-folder]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,6 +28,8 @@ pass() { echo "ok: $*"; }
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 [ -n "$version" ] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 1; }
+maintainer="$(sed -n 's/^TELVANO_MAINTAINER:[A-Z]*=//p' "$build/CMakeCache.txt")"
+[ -n "$maintainer" ] || { echo "no TELVANO_MAINTAINER in $build/CMakeCache.txt" >&2; exit 1; }
 
 # Relative to the prefix.
 expected=(
@@ -31,8 +37,10 @@ expected=(
   bin/telvano-synth-sim
   share/applications/telvano.desktop
   share/metainfo/org.telvano.telvano.metainfo.xml
-  share/man/man1/telvano.1
-  share/man/man1/telvano-synth-sim.1
+  share/man/man1/telvano.1.gz
+  share/man/man1/telvano-synth-sim.1.gz
+  share/doc/telvano/copyright
+  share/doc/telvano/changelog.gz
   share/icons/hicolor/scalable/apps/telvano.svg
 )
 icon_sides=(16 32 48 64 128 256)
@@ -117,16 +125,44 @@ fi
 validate_tree "$prefix" "installed"
 grep -q "<release version=\"$version\"" "$prefix/share/metainfo/org.telvano.telvano.metainfo.xml" ||
   fail "the metainfo does not name release $version"
-for page in telvano telvano-synth-sim; do
-  # man -l with warnings on: a page with a markup mistake says so on stderr.
-  if MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1" >"$work/$page.txt" 2>"$work/$page.err" &&
-     [ ! -s "$work/$page.err" ] && grep -q "^NAME" "$work/$page.txt"; then
-    pass "man -l $page.1"
+# Compressed as Debian wants them, and the same bytes at every build: gzip
+# -9n stores neither the file's name nor its time.
+for f in share/man/man1/telvano.1.gz share/man/man1/telvano-synth-sim.1.gz share/doc/telvano/changelog.gz; do
+  kind="$(file -b "$prefix/$f")"
+  if grep -q "^gzip compressed data, max compression," <<<"$kind" && ! grep -q -e "was \"" -e "last modified" <<<"$kind"; then
+    pass "$f: gzip -9n"
   else
-    cat "$work/$page.err" >&2
-    fail "man -l $page.1"
+    fail "$f is not gzip -9n: $kind"
   fi
 done
+for page in telvano telvano-synth-sim; do
+  # man -l with warnings on: a page with a markup mistake says so on stderr.
+  if MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" >"$work/$page.txt" 2>"$work/$page.err" &&
+     [ ! -s "$work/$page.err" ] && grep -q "^NAME" "$work/$page.txt"; then
+    pass "man -l $page.1.gz"
+  else
+    cat "$work/$page.err" >&2
+    fail "man -l $page.1.gz"
+  fi
+done
+copyright="$prefix/share/doc/telvano/copyright"
+if [ -f "$copyright" ] &&
+   grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$copyright" &&
+   grep -qx "License: MIT" "$copyright" &&
+   grep -qx "Copyright: 2026 The Telvano developers" "$copyright" &&
+   grep -q "^ Permission is hereby granted, free of charge" "$copyright" &&
+   grep -q "^ SOFTWARE\.$" "$copyright"; then
+  pass "the copyright file holds the MIT license"
+else
+  fail "the copyright file does not hold the MIT license in the machine-readable format"
+fi
+if [ -f "$prefix/share/doc/telvano/changelog.gz" ]; then
+  zcat "$prefix/share/doc/telvano/changelog.gz" >"$work/changelog"
+  for field in Source:telvano "Version:$version" "Maintainer:$maintainer"; do
+    got="$(dpkg-parsechangelog -l "$work/changelog" -S "${field%%:*}" 2>&1)" || true
+    [ "$got" = "${field#*:}" ] || fail "the changelog's ${field%%:*} is '$got', not '${field#*:}'"
+  done
+fi
 check_program_answers "$prefix/bin" "installed"
 
 echo "== Debian package"
@@ -143,6 +179,7 @@ else
     grep -qx "./usr/$f" "$work/deb-files" || fail "the package lacks /usr/$f"
   done
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+  [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "package maintainer is not $maintainer"
   depends="$(dpkg-deb -f "$deb" Depends)"
   # From the libraries the program links, not written by hand.
   for lib in libqt6widgets6 libqt6svg6 libc6; do
@@ -150,6 +187,25 @@ else
   done
   dpkg-deb -x "$deb" "$work/unpacked"
   validate_tree "$work/unpacked" "unpacked package"
+  for f in usr/bin/telvano usr/bin/telvano-synth-sim; do
+    kind="$(file -b "$work/unpacked/$f")"
+    if grep -q ", stripped" <<<"$kind"; then
+      pass "the package's /$f is stripped"
+    else
+      fail "the package's /$f is not stripped: $kind"
+    fi
+  done
+  # lintian exits 2 on an error (E:) it finds, 1 when it could not check.
+  lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 && status=0 || status=$?
+  if [ "$status" -eq 0 ] && ! grep -q "^E:" "$work/lintian.log"; then
+    pass "lintian: no error"
+  else
+    fail "lintian (status $status)"
+  fi
+  # Listed, not failed: what lintian warns about, and anything it says
+  # besides its tags.
+  grep -v "^E:" "$work/lintian.log" | sed 's/^/  lintian: /' || true
+  grep "^E:" "$work/lintian.log" | sed 's/^/  lintian: /' >&2 || true
   check_program_answers "$work/unpacked/usr/bin" "unpacked package"
 fi
 

@@ -8,8 +8,10 @@ TELVANO_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-d
 # What making the Debian package adds: dpkg-shlibdeps for its dependencies,
 # and `file`, which CPack uses to find the programs in it.
 TELVANO_PACKAGE_PACKAGES=(dpkg-dev file)
-# What only the tests add: the checks of the installed files.
-TELVANO_TEST_PACKAGES=("${TELVANO_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db)
+# What only the tests add: the checks of the installed files and of the
+# package (lintian).
+TELVANO_TEST_PACKAGES=("${TELVANO_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db
+                       lintian)
 
 # telvano_install_missing [package...]: the given packages, or the base list.
 telvano_install_missing() {

@@ -8,6 +8,6 @@ telvano_install_missing "${TELVANO_PACKAGES[@]}" "${TELVANO_PACKAGE_PACKAGES[@]}
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Only what the package holds; the tests are not needed for it.
-cmake --build build -j"$(nproc)" --target telvano synth-sim telvano_icons
+cmake --build build -j"$(nproc)" --target telvano_package_files
 (cd build && cpack -G DEB >/dev/null)
 ls build/telvano_*.deb

@@ -27,8 +27,7 @@ void FillPortList(WindowOps& window, TransferState& state, const std::vector<Por
   // path) is as good a port when it is there.
   const bool listed = std::any_of(ports.begin(), ports.end(),
                                   [&state](const PortChoice& p) { return p.name == state.PortName; });
-  const bool pathThere = !state.PortName.empty() && state.PortName.front() == '/' &&
-                         window.fileExists(state.PortName);
+  const bool pathThere = IsDevicePath(state.PortName) && window.fileExists(state.PortName);
   // The name stays in the box either way: a converter that is only
   // unplugged today must not be forgotten at the next exit.
   window.setText(Control::ComboBox1, state.PortName);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "serial/device_path.h"
 #include "transfer/transfer_state.h"
 #include "transfer/window_ops.h"
 
@@ -37,3 +38,5 @@ void CheckBox1Click(WindowOps& window);
 std::string PortNotExistsLine(const std::string& portName);
 
 inline constexpr const char* kPortNameTooLong = " Port name too long (max 255 bytes) ";
+// The line above names the engine's limit as it stands in the window's text.
+static_assert(kMaxPortNameLength == 255, "kPortNameTooLong must name kMaxPortNameLength");

@@ -2,5 +2,5 @@
 
 std::string PortNameTooLongLine(const std::string& name) {
   return " Port name too long: " + std::to_string(name.size()) + " characters, at most " +
-         std::to_string(PortNameCapacity) + " ";
+         std::to_string(kMaxPortNameLength) + " ";
 }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "serial/device_path.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -79,7 +81,7 @@ bool SystemUartAnswers(const std::string& name) {
   int type = PORT_UNKNOWN;
   if (sysfs >> type) return type != PORT_UNKNOWN;
 
-  const std::string path = "/dev/" + name;
+  const std::string path = DevicePathOf(name);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   // Held exclusively by another program: a port that is in use is present.
   if (fd < 0) return errno == EBUSY;
@@ -124,7 +126,7 @@ std::vector<std::string> PortProbe::present_ports() const {
 
 bool PortProbe::is_available(const std::string& portName) const {
   if (portName.empty()) return false;
-  fs::path path = portName.front() == '/' ? fs::path(portName) : fs::path(dev_directory_) / portName;
+  fs::path path = IsDevicePath(portName) ? fs::path(portName) : fs::path(dev_directory_) / portName;
   std::error_code ec;
   // Follow links such as /dev/serial/by-id/... to the device they name.
   const fs::path resolved = fs::weakly_canonical(path, ec);

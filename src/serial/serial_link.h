@@ -4,6 +4,10 @@
 
 #include "serial/serial_event.h"
 
+// The most bytes one read of the engine gives: the size of its receive
+// buffer, and so the largest chunk the rest of the tool is handed.
+inline constexpr int32_t kMaxReadBytes = 256;
+
 // What the rest of the tool needs from the serial port engine. The real
 // engine (Tserial_event) implements it over a serial device; the transfer
 // tests put a recording fake in its place.
@@ -33,7 +37,8 @@ class SerialLink {
   virtual OpenFailure last_open_failure() const = 0;
 
   virtual void set_handler(SerialEventHandler handler) = 0;
-  // Bytes asked for by each read, 1 to 256 (larger sizes are stored as 256).
+  // Bytes asked for by each read, 1 to kMaxReadBytes (larger sizes are
+  // stored as kMaxReadBytes).
   virtual void set_receive_size(int32_t size) = 0;
   // portName may be null. parity: 0 none, 1 odd, 2 even.
   virtual uint32_t open_port(const char* portName, int32_t speed, int32_t parity,

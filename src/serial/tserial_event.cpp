@@ -35,15 +35,14 @@ void Tserial_event::set_handler(SerialEventHandler h) { handler = std::move(h); 
 
 void Tserial_event::set_receive_size(int32_t size) {
   // A read of no bytes would complete at once, over and over.
-  receive_size.store(size > 256 ? 256 : (size < 1 ? 1 : size));
+  receive_size.store(size > kMaxReadBytes ? kMaxReadBytes : (size < 1 ? 1 : size));
 }
 
 bool Tserial_event::form_device_path(const char* portName) {
   const std::size_t length = std::strlen(portName);
   // Never cut a name to fit: a cut name could open some other device.
-  if (length == 0 || length > kMaxPortName) return false;
-  const char* prefix = portName[0] == '/' ? "" : "/dev/";
-  std::strcpy(device_path, prefix);
+  if (length == 0 || length > kMaxPortNameLength) return false;
+  std::strcpy(device_path, DevicePathPrefix(portName));
   std::strcat(device_path, portName);
   return true;
 }

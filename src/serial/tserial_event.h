@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "serial/device_path.h"
 #include "serial/port_transfers.h"
 #include "serial/posix_serial_device.h"
 #include "serial/serial_device.h"
@@ -31,10 +32,6 @@
 // itself at each open_port: both buffers are members.
 class Tserial_event final : public SerialLink {
  public:
-  // Port names are bare device names (ttyUSB0, looked up under /dev) or
-  // absolute paths, of at most this many characters. Longer ones are refused.
-  static constexpr std::size_t kMaxPortName = 255;
-
   // The engine on the system's serial devices.
   Tserial_event();
   // The engine on another device (tests), with the wake-up channel of its
@@ -73,8 +70,9 @@ class Tserial_event final : public SerialLink {
 
   bool modem_events = false;
   OpenFailure open_failure;  // owner's thread only
-  // "/dev/" and the longest port name, and the terminator.
-  char device_path[5 + kMaxPortName + 1] = {};
+  // The longest prefix and port name, and the terminator (counted in the
+  // prefix's size).
+  char device_path[sizeof kBareNamePrefix + kMaxPortNameLength] = {};
   WorkerEvents events;
   PosixSerialDevice system_device;
   SerialDevice& port;
@@ -83,7 +81,7 @@ class Tserial_event final : public SerialLink {
   std::atomic<bool> write_pending{false};
   bool read_pending = false;    // worker only
   bool status_pending = false;  // worker only
-  uint8_t receive_buffer[256] = {};
+  uint8_t receive_buffer[kMaxReadBytes] = {};
   std::atomic<int32_t> receive_size{1};
   std::atomic<int32_t> received{0};
   uint8_t send_buffer[256] = {};

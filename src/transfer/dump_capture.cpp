@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "sysex/hex_bytes.h"
+#include "sysex/sysex_bytes.h"
 #include "transfer/dump_report.h"
 #include "transfer/port_open_check.h"
 #include "transfer/reset_transfer.h"
@@ -11,26 +13,9 @@
 
 namespace {
 
-constexpr uint8_t kSysExStart = 0xF0;
-constexpr uint8_t kSysExEnd = 0xF7;
-constexpr uint8_t kTimingClock = 0xF8;
-constexpr uint8_t kActiveSensing = 0xFE;
 constexpr int32_t kBlockIdleReload = 20;  // ticks of 100 ms
 
-bool IsDroppedRealTime(uint8_t b) { return b == kTimingClock || b == kActiveSensing; }
-
 bool MultiBlockMode(TransferContext& ctx) { return ctx.window.isChecked(Control::CheckBox2); }
-
-void EndSingleBlockDump(TransferContext& ctx) {
-  TransferState& s = ctx.state;
-  s.InBlock = false;
-  s.TransferDone = true;
-  s.DumpUnsaved = s.DataLength > 0;
-  ctx.window.beep();
-  ctx.window.setEnabled(Control::Button1, true);
-  ctx.window.setEnabled(Control::Button2, true);
-  ctx.window.setText(Control::Button_Open, "Close");
-}
 
 // In single-block mode whatever follows the block is ignored. When that is
 // more than line noise, the dump most likely had more blocks: say so, once.
@@ -38,7 +23,7 @@ void NoteDataAfterBlock(TransferContext& ctx, const uint8_t* bytes, int count) {
   TransferState& s = ctx.state;
   if (s.DataAfterBlockNoted) return;
   for (int i = 0; i < count; ++i) {
-    if (IsDroppedRealTime(bytes[i])) continue;
+    if (IsClockOrSensing(bytes[i])) continue;
     s.DataAfterBlockNoted = true;
     ctx.window.appendLog(kMoreDataFollowed);
     return;
@@ -56,7 +41,7 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
     afterBlock = count;
     for (int i = 0; i < count; ++i) {
       const uint8_t b = bytes[i];
-      if (IsDroppedRealTime(b)) continue;
+      if (IsClockOrSensing(b)) continue;
       if (b == kSysExStart) {
         s.InBlock = true;
         if (!multi) {
@@ -75,7 +60,7 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
       ++s.DataCursor;
       ++s.DataLength;
       if (!multi && b == kSysExEnd) {
-        EndSingleBlockDump(ctx);
+        FinishDump(ctx, DumpEnd::BlockEnded);
         endedHere = true;
         afterBlock = i + 1;
         break;
@@ -83,7 +68,7 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
     }
     // Real-time bytes carry no dump data: a chunk that ends with one does not
     // keep the dump alive.
-    if (multi && s.InBlock && count > 0 && !IsDroppedRealTime(bytes[count - 1])) {
+    if (multi && s.InBlock && count > 0 && !IsClockOrSensing(bytes[count - 1])) {
       s.BlockIdleTicks = kBlockIdleReload;
     }
   }
@@ -101,16 +86,8 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
 }
 
 void ShowChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
-  std::string line = " >";
-  bool any = false;
-  for (int i = 0; i < count; ++i) {
-    if (IsDroppedRealTime(bytes[i])) continue;
-    char piece[8];
-    std::snprintf(piece, sizeof piece, " %02X ", bytes[i]);
-    line += piece;
-    any = true;
-  }
-  if (any) ctx.window.appendLog(line);
+  const std::string hex = HexBytes(bytes, count, HexLayout::Padded, ClockAndSensing::Skip);
+  if (!hex.empty()) ctx.window.appendLog(" >" + hex);
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 // "Memory dump" (Button2): arms the capture of a bulk dump.
 void Button2Click(TransferContext& ctx);
 
-// One received chunk (1 to 255 bytes): stored by an armed capture, shown in
-// hexadecimal otherwise. Keeps no pointer to the bytes.
+// One received chunk (1 to kMaxReadBytes bytes, see serial_link.h): stored by
+// an armed capture, shown in hexadecimal otherwise. Keeps no pointer to the
+// bytes.
 void HandleIncomingBytes(TransferContext& ctx, const uint8_t* bytes, int count);
 
 inline constexpr const char* kBufferOverloaded = "       Buffer overloaded !  (max 1.44 MB)  ";

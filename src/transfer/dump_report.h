@@ -8,6 +8,17 @@
 // totals and makers, bytes outside blocks, blocks cut short, checksums.
 void LogSysexSummary(WindowOps& window, const uint8_t* data, int32_t length);
 
+// How a capture ended: its single block's F7 came, or a multi-block dump
+// was followed by two seconds of silence.
+enum class DumpEnd { BlockEnded, LineWentQuiet };
+
+// A capture has ended: the dump is done (and unsaved when it holds anything),
+// the window beeps and the controls come back with "Close" on the port
+// button. An F7 always beeps, as it always ends a block; silence beeps only
+// when something came before it. The caller reports the dump afterwards
+// (ReportDumpEnd), once its own lines are out.
+void FinishDump(TransferContext& ctx, DumpEnd how);
+
 // A capture has ended: describe what it holds, when it holds anything, and
 // let the progress bar go back to being a separator.
 void ReportDumpEnd(TransferContext& ctx);

@@ -1,10 +1,9 @@
 #include "transfer/link_loss.h"
 
+#include "sysex/sysex_bytes.h"
 #include "transfer/dump_report.h"
 
 namespace {
-
-constexpr uint8_t kSysExEnd = 0xF7;
 
 void EndCapture(TransferContext& ctx) {
   TransferState& s = ctx.state;

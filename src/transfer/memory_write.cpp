@@ -2,15 +2,13 @@
 
 #include <cstdio>
 
+#include "sysex/sysex_bytes.h"
+#include "sysex/sysex_summary.h"
 #include "transfer/converter_controls.h"
-
 #include "transfer/port_open_check.h"
-#include "transfer/sysex_summary.h"
 #include "transfer/write_check.h"
 
 namespace {
-
-constexpr uint8_t kSysExEnd = 0xF7;
 
 void LogRemaining(TransferContext& ctx, int32_t count) {
   char line[32];

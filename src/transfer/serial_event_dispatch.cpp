@@ -1,6 +1,8 @@
 #include "transfer/serial_event_dispatch.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "serial/converter.h"
@@ -11,6 +13,9 @@ namespace {
 // How often a worker held by a full queue looks whether the connection is
 // being closed meanwhile.
 constexpr std::chrono::milliseconds kFullQueueRecheck{20};
+
+// A whole read is queued as one chunk, whose length the queue keeps in 16 bits.
+static_assert(kMaxReadBytes <= std::numeric_limits<uint16_t>::max());
 }  // namespace
 
 void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
@@ -37,7 +42,8 @@ void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
     }
 
     case SerialEvent::DataArrived: {
-      const int count = std::min<int32_t>(engine.receive_count(), 255);
+      // A count beyond the engine's buffer would read past it.
+      const int count = std::min<int32_t>(engine.receive_count(), kMaxReadBytes);
       if (count > 0) {
         // The first chunk behind an empty queue arranges the hand-over; the
         // ones that come before the UI thread gets to it ride along.

@@ -1,12 +1,12 @@
 #include "transfer/test_transmission.h"
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "transfer/port_open_check.h"
+#include "sysex/hex_bytes.h"
 #include "transfer/memory_write.h"
+#include "transfer/port_open_check.h"
 
 namespace {
 
@@ -42,12 +42,7 @@ std::vector<uint8_t> TextToBytes(const std::string& utf8) {
 }
 
 std::string HexLine(const uint8_t* bytes, int count, const char* lead = " <") {
-  std::string line = lead;
-  for (int i = 0; i < count; ++i) {
-    char piece[4];
-    std::snprintf(piece, sizeof piece, " %02X", bytes[i]);
-    line += piece;
-  }
+  std::string line = lead + HexBytes(bytes, count);
   // The seven-byte messages' lines end with a blank, the short ones' do not.
   if (count == 7) line += ' ';
   return line;

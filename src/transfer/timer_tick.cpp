@@ -13,13 +13,7 @@ void Timer1Timer(TransferContext& ctx) {
     --s.BlockIdleTicks;
     if (s.BlockIdleTicks == 0) {
       // Two seconds of silence: the multi-block dump is over.
-      s.InBlock = false;
-      s.TransferDone = true;
-      s.DumpUnsaved = s.DataLength != 0;
-      if (s.DataLength != 0) ctx.window.beep();
-      ctx.window.setEnabled(Control::Button1, true);
-      ctx.window.setEnabled(Control::Button2, true);
-      ctx.window.setText(Control::Button_Open, "Close");
+      FinishDump(ctx, DumpEnd::LineWentQuiet);
       ReportDumpEnd(ctx);
       ctx.window.processPendingWork();
     }

@@ -15,8 +15,6 @@ inline constexpr int32_t DataBufferSize = MaxDataLength + 16;
 // the limit before each chunk: so a dump it ends with can hold up to 7 bytes
 // past MaxDataLength, and a file of that length must load back.
 inline constexpr int32_t MaxDumpLength = MaxDataLength + 7;
-// Room for a device path such as a /dev/serial/by-id link.
-inline constexpr std::size_t PortNameCapacity = 255;
 
 // Everything the tool knows about its current work. One instance lives for
 // the whole program; every command, timer tick and serial report reads and

@@ -1,6 +1,6 @@
 #include "transfer/write_check.h"
 
-#include "transfer/sysex_summary.h"
+#include "sysex/sysex_summary.h"
 
 std::optional<std::string> WriteDoubt(const uint8_t* data, std::size_t length) {
   const SysexSummary s = SummarizeSysex(data, length);

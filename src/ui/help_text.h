@@ -4,8 +4,8 @@
 
 // The help text of the about window, one entry per line. The blank lines are
 // a single blank; lines 6 to 8 end with one. What it says about the checks
-// follows transfer/sysex_summary.h and write_check.h, and the files it names
-// are those of files/settings_file.h and preferences_file.h.
+// follows sysex/sysex_summary.h and transfer/write_check.h, and the files it
+// names are those of files/settings_file.h and preferences_file.h.
 inline constexpr std::array<const char*, 11> kHelpLines = {
     "This program is designed to read and write SysEx MIDI bulk memory dump data of MIDI "
     "synthesizers. After each dump, and each file it opens, it counts the bytes and blocks, "

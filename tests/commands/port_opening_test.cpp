@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "files/port_name.h"
+#include "serial/device_path.h"
 #include "transfer/converter_controls.h"
 #include "support/transfer_fixture.h"
 #include "transfer/reset_transfer.h"
@@ -81,7 +82,7 @@ TEST_F(OpenCloseTest, EmptyPortNameFailsLikeAnyOtherUnopenableName) {
 }
 
 TEST_F(OpenCloseTest, NameTooLongToUseIsRefusedWithItsReason) {
-  state.PortName = std::string(PortNameCapacity + 1, 'a');
+  state.PortName = std::string(kMaxPortNameLength + 1, 'a');
 
   Button_OpenClick(ctx);
 
@@ -93,7 +94,7 @@ TEST_F(OpenCloseTest, NameTooLongToUseIsRefusedWithItsReason) {
 }
 
 TEST_F(OpenCloseTest, NameOfFullCapacityIsTried) {
-  state.PortName = "/" + std::string(PortNameCapacity - 1, 'a');
+  state.PortName = "/" + std::string(kMaxPortNameLength - 1, 'a');
 
   Button_OpenClick(ctx);
 

@@ -14,6 +14,7 @@
 #include "support/pty_pair.h"
 #include "support/temp_folder.h"
 #include "report_recorder.h"
+#include "serial/device_path.h"
 #include "serial/termios2_speed.h"
 #include "serial/tserial_event.h"
 
@@ -252,9 +253,9 @@ TEST(OpenPortSteps, MissingEventsGive32WhateverElseHappened) {
 }
 
 TEST(OpenPortSteps, DevicePathFromTheNameNeverCut) {
-  const std::string longest(Tserial_event::kMaxPortName, 'x');
-  const std::string tooLong(Tserial_event::kMaxPortName + 1, 'x');
-  const std::string longestPath = "/" + std::string(Tserial_event::kMaxPortName - 1, 'p');
+  const std::string longest(kMaxPortNameLength, 'x');
+  const std::string tooLong(kMaxPortNameLength + 1, 'x');
+  const std::string longestPath = "/" + std::string(kMaxPortNameLength - 1, 'p');
   struct Case {
     std::string name;
     uint32_t result;

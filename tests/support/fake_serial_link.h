@@ -31,7 +31,7 @@ class FakeSerialLink : public SerialLink {
   };
 
   void set_handler(SerialEventHandler h) override { handler = std::move(h); }
-  void set_receive_size(int32_t size) override { receiveSize = size > 256 ? 256 : size; }
+  void set_receive_size(int32_t size) override { receiveSize = size > kMaxReadBytes ? kMaxReadBytes : size; }
   uint32_t open_port(const char* name, int32_t speed, int32_t parity, uint8_t byteSize,
                      bool modemEvents) override {
     openCalls.push_back({name ? name : "<null>", speed, parity, byteSize, modemEvents});

@@ -88,17 +88,31 @@ TEST(Dispatch, DataArrivedGoesToTheMonitorAndAlwaysCallsReceiveDone) {
   EXPECT_EQ(f.link.receiveDoneCalls, 2);
 }
 
-TEST(Dispatch, CountOf256IsCutTo255) {
-  DispatchFixture f;
-  f.openPort();
-  Button2Click(f.ctx);
-  f.link.received.assign(256, 0x11);
-  f.link.received[0] = 0xF0;
-  f.state.Settling = false;
-  f.setMultiBlock(true);
-  f.report(SerialEvent::DataArrived);
-  EXPECT_EQ(f.state.DataLength, 255);
-  EXPECT_EQ(f.link.receiveDoneCalls, 1);
+// A whole read of the engine reaches the capture whole; a count beyond the
+// engine's buffer is never read past it.
+TEST(Dispatch, CountIsCutToTheEnginesReadSize) {
+  struct Case {
+    int count;
+    int32_t stored;
+  };
+  const Case cases[] = {
+      {kMaxReadBytes - 1, kMaxReadBytes - 1},
+      {kMaxReadBytes, kMaxReadBytes},
+      {kMaxReadBytes + 1, kMaxReadBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    DispatchFixture f;
+    f.openPort();
+    Button2Click(f.ctx);
+    f.link.received.assign(static_cast<std::size_t>(c.count), 0x11);
+    f.link.received[0] = 0xF0;
+    f.state.Settling = false;
+    f.setMultiBlock(true);
+    f.report(SerialEvent::DataArrived);
+    EXPECT_EQ(f.state.DataLength, c.stored);
+    EXPECT_EQ(f.link.receiveDoneCalls, 1);
+  }
 }
 
 }  // namespace

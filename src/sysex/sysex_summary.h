@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/manufacturer_ids.h"
+#include "sysex/manufacturer_ids.h"
 
 // What a run of bytes holds as SysEx: its blocks, their makers, the bytes
 // around them, blocks cut short, and the checksums of the blocks whose format

@@ -1,6 +1,6 @@
-#include "transfer/manufacturer_ids.h"
+#include "sysex/manufacturer_ids.h"
 
-#include <cstdio>
+#include "sysex/hex_bytes.h"
 
 namespace {
 
@@ -115,12 +115,9 @@ const char* ManufacturerName(const ManufacturerId& id) {
 }
 
 std::string ManufacturerLabel(const ManufacturerId& id) {
-  char hex[16];
-  if (id.length == 3) {
-    std::snprintf(hex, sizeof hex, "%02X %02X %02Xh", id.bytes[0], id.bytes[1], id.bytes[2]);
-  } else {
-    std::snprintf(hex, sizeof hex, "%02Xh", id.bytes[0]);
-  }
+  // A label names one byte even for an ID that holds none.
+  const int shown = id.length == 3 ? 3 : 1;
   const char* name = ManufacturerName(id);
-  return std::string(name ? name : "unknown") + " " + hex;
+  // HexBytes puts a blank before each byte: the first one parts name and ID.
+  return std::string(name ? name : "unknown") + HexBytes(id.bytes, shown) + "h";
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "transfer/manufacturer_ids.h"
-#include "transfer/sysex_summary.h"
+#include "sysex/manufacturer_ids.h"
+#include "sysex/sysex_summary.h"
 
 namespace {
 
@@ -204,6 +204,8 @@ TEST(ManufacturerLabelTest, NamesWithHexId) {
       {{{0x00, 0x00, 0x0E}, 3}, "Alesis 00 00 0Eh"},
       // A one-byte ID never matches an extended one that starts alike.
       {{{0x00, 0x41, 0x00}, 3}, "unknown 00 41 00h"},
+      // No ID at all still names a byte.
+      {{{}, 0}, "unknown 00h"},
   };
   for (const LabelCase& c : cases) EXPECT_EQ(ManufacturerLabel(c.id), c.label);
 }

@@ -1,15 +1,11 @@
-#include "transfer/sysex_summary.h"
+#include "sysex/sysex_summary.h"
 
 #include <string>
 
-#include "transfer/sysex_checksums.h"
+#include "sysex/sysex_bytes.h"
+#include "sysex/sysex_checksums.h"
 
 namespace {
-
-constexpr uint8_t kSysExStart = 0xF0;
-constexpr uint8_t kSysExEnd = 0xF7;
-
-bool IsRealTime(uint8_t b) { return b >= 0xF8; }
 
 void Note(int* list, int& count, int block) {
   if (count < SysexSummary::kListed) list[count] = block;

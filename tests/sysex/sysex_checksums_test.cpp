@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "transfer/sysex_checksums.h"
+#include "sysex/sysex_checksums.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-#include "transfer/sysex_checksums.h"
+#include "sysex/sysex_checksums.h"
+
+#include "sysex/sysex_bytes.h"
 
 namespace {
 
@@ -8,8 +10,6 @@ constexpr uint8_t kYamaha = 0x43;
 // bytes is the longest in use.
 constexpr int kMaxRolandModelZeros = 3;
 constexpr uint8_t kYamahaModelFormat = 0x7F;
-
-bool IsRealTime(uint8_t b) { return b >= 0xF8; }
 
 bool RolandCommandHasChecksum(uint8_t command) {
   switch (command) {

@@ -1,0 +1,17 @@
+#include "sysex/hex_bytes.h"
+
+#include <cstdio>
+
+#include "sysex/sysex_bytes.h"
+
+std::string HexBytes(const uint8_t* bytes, int count, HexLayout layout, ClockAndSensing clock) {
+  const char* format = layout == HexLayout::Padded ? " %02X " : " %02X";
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (clock == ClockAndSensing::Skip && IsClockOrSensing(bytes[i])) continue;
+    char piece[8];
+    std::snprintf(piece, sizeof piece, format, bytes[i]);
+    text += piece;
+  }
+  return text;
+}
