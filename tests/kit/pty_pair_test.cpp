@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -102,6 +103,43 @@ TEST(PtyPair, ClosingTheMasterHangsUpTheFarEnd) {
   ASSERT_EQ(::poll(&p, 1, 3000), 1);
   EXPECT_NE(p.revents & POLLHUP, 0);
   EXPECT_FALSE(pty.write(Bytes{1}));
+}
+
+TEST(PtyPair, InputQueuedCountsWhatTheSlaveHasNotReadYet) {
+  PtyPair pty;
+  SlaveEnd slave(pty);
+  ASSERT_GE(slave.fd(), 0);
+  slave.makeRaw();
+  EXPECT_EQ(pty.inputQueued(), 0);
+  ASSERT_TRUE(pty.write(Bytes{1, 2, 3, 4, 5}));
+  // The kernel moves written bytes into the input queue a moment later.
+  const auto end = std::chrono::steady_clock::now() + 3s;
+  while (pty.inputQueued() != 5 && std::chrono::steady_clock::now() < end) {
+    ::usleep(1000);
+  }
+  EXPECT_EQ(pty.inputQueued(), 5);
+  uint8_t got[3];
+  ASSERT_EQ(::read(slave.fd(), got, sizeof got), 3);
+  EXPECT_EQ(pty.inputQueued(), 2);
+}
+
+TEST(PtyPair, AfterReleasingTheSlaveTheMasterSeesThePortClosed) {
+  PtyPair pty;
+  // The pair's own descriptor holds the slave: nobody else needs to.
+  EXPECT_TRUE(pty.slaveHeld());
+  auto slave = std::make_unique<SlaveEnd>(pty);
+  ASSERT_GE(slave->fd(), 0);
+  pty.releaseSlave();
+  EXPECT_EQ(pty.inputQueued(), -1);
+  EXPECT_TRUE(pty.slaveHeld()) << "the code under test still has the port open";
+  slave.reset();
+  EXPECT_FALSE(pty.slaveHeld());
+  // Opened again, it is seen again.
+  SlaveEnd again(pty);
+  ASSERT_GE(again.fd(), 0);
+  EXPECT_TRUE(pty.slaveHeld());
+  pty.closeMaster();
+  EXPECT_FALSE(pty.slaveHeld());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -86,4 +87,22 @@ termios PtyPair::settings() const {
 void PtyPair::closeMaster() {
   if (master_ >= 0) ::close(master_);
   master_ = -1;
+}
+
+int PtyPair::inputQueued() const {
+  if (slave_ < 0) return -1;
+  int queued = 0;
+  if (ioctl(slave_, TIOCINQ, &queued) != 0) return -1;
+  return queued;
+}
+
+void PtyPair::releaseSlave() {
+  if (slave_ >= 0) ::close(slave_);
+  slave_ = -1;
+}
+
+bool PtyPair::slaveHeld() const {
+  if (master_ < 0) return false;
+  pollfd p{master_, 0, 0};
+  return ::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0;
 }

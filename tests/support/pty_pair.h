@@ -49,6 +49,21 @@ class PtyPair {
   // The far end then sees a hang-up.
   void closeMaster();
 
+  // Bytes written at the master that nobody has read from the slave yet (the
+  // line's input queue, which every opener of the slave shares); -1 once the
+  // pair no longer holds the slave. A hang-up throws these bytes away, so a
+  // test that hangs up after data must first see them taken.
+  int inputQueued() const;
+
+  // Lets go of the pair's own descriptor of the slave. From then on the
+  // master reports a hang-up whenever nobody has the slave open, which is
+  // how a test sees that the code under test has closed its port.
+  void releaseSlave();
+  // Whether someone holds the slave open: the pair itself until
+  // releaseSlave(), the code under test after it. False once the master is
+  // closed.
+  bool slaveHeld() const;
+
  private:
   int master_ = -1;
   int slave_ = -1;
