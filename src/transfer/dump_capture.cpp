@@ -19,7 +19,7 @@ constexpr int32_t kBlockIdleReload = 20;  // ticks of 100 ms
 
 bool IsDroppedRealTime(uint8_t b) { return b == kTimingClock || b == kActiveSensing; }
 
-bool MultiBlockMode(TransferContext& ctx) { return ctx.window.isChecked(Control::CheckBox2); }
+bool MultiBlockMode(TransferContext& ctx) { return ctx.options.multiBlocks; }
 
 void EndSingleBlockDump(TransferContext& ctx) {
   TransferState& s = ctx.state;

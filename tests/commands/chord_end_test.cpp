@@ -39,7 +39,7 @@ struct ChordFixture : TransferFixture {
 
   ChordFixture() {
     openPort();
-    state.PortName = "ttyUSB0";
+    options.portName = "ttyUSB0";
     window.onPause = [this](int ms) {
       link.nowMs += ms;
       if (link.writePending && pausesPerBlock > 0 && ++pausesOnBlock >= pausesPerBlock) {
