@@ -13,7 +13,7 @@
 
 #include "commands/option_controls.h"
 #include "commands/settings_mapping.h"
-#include "files/sysex_file_commands.h"
+#include "commands/sysex_file_commands.h"
 #include "transfer/dump_capture.h"
 #include "transfer/memory_write.h"
 #include "transfer/serial_event_dispatch.h"

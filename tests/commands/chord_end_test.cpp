@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/sysex_file_commands.h"
+#include "commands/sysex_file_commands.h"
 #include "support/transfer_fixture.h"
 #include "transfer/dump_capture.h"
 #include "transfer/link_loss.h"
