@@ -37,7 +37,7 @@ FormRig::FormRig(SerialLink& engine, const char* tag) : folder_(tag) {
   App();
   // No port list: the benchmarks type the simulator's path.
   form_ = std::make_unique<TForm1>(TForm1::Services{
-      *state_, engine, settings_, [] { return std::vector<PortChoice>{}; },
+      *state_, options_, engine, settings_, [] { return std::vector<PortChoice>{}; },
       std::make_unique<ScriptedDialogs>(dialogs_)});
   form_->show();
   ServeFor(0.2);  // the first paint, as at the tool's start

@@ -15,6 +15,7 @@
 #include "bench_support.h"
 #include "files/settings_file.h"
 #include "serial/serial_link.h"
+#include "transfer/transfer_options.h"
 #include "transfer/transfer_state.h"
 #include "ui/com_main_form.h"
 #include "ui/user_dialogs.h"
@@ -55,6 +56,7 @@ class FormRig {
  private:
   BenchFolder folder_;
   std::unique_ptr<TransferState> state_ = std::make_unique<TransferState>();
+  TransferOptions options_;
   SettingsFile settings_;
   std::shared_ptr<DialogScript> dialogs_ = std::make_shared<DialogScript>();
   std::unique_ptr<TForm1> form_;

@@ -23,7 +23,7 @@ void ShowPortClosed(TransferContext& ctx) {
   w.setText(Control::Label9, " Closed");
   w.setEnabled(Control::ComboBox1, true);
   w.setEnabled(Control::CheckBox1, true);
-  w.setEnabled(Control::RadioGroup1, !w.isChecked(Control::CheckBox1));
+  w.setEnabled(Control::RadioGroup1, !ctx.options.virtualCom);
   ctx.state.PortOpen = false;
 }
 
@@ -60,16 +60,17 @@ void OpenPort(TransferContext& ctx) {
   s.Settling = true;
   s.TransferDone = false;
   ctx.link.set_receive_size(kReceiveChunkSize);
-  const ConverterType type = SelectedConverterType(w);
+  const ConverterType type = ctx.options.converter();
   s.BaudRate = OpeningSpeed(type);
 
   // A name too long to be used whole is not cut to another name.
-  if (!PortNameFits(s.PortName)) {
-    ReportOpeningFailed(ctx, PortNameTooLongLine(s.PortName));
+  const std::string& port = ctx.options.portName;
+  if (!PortNameFits(port)) {
+    ReportOpeningFailed(ctx, PortNameTooLongLine(port));
     return;
   }
-  if (ctx.link.open_port(s.PortName.c_str(), s.BaudRate, 0, 8, false) != SerialLink::kOpenOk) {
-    ReportOpeningFailed(ctx, OpenFailureLine(s.PortName, ctx.link.last_open_failure()));
+  if (ctx.link.open_port(port.c_str(), s.BaudRate, 0, 8, false) != SerialLink::kOpenOk) {
+    ReportOpeningFailed(ctx, OpenFailureLine(port, ctx.link.last_open_failure()));
     return;
   }
 
@@ -129,7 +130,7 @@ void OnLinkClosed(TransferContext& ctx, bool userClosed) {
   // after a close, so the next opening starts clean.
   ctx.link.close_port();
   ShowPortClosed(ctx);
-  ctx.window.appendLog(ConnectionLostLine(s.PortName));
+  ctx.window.appendLog(ConnectionLostLine(ctx.options.portName));
   ctx.window.beep();
   // Every command is usable again (each refuses what needs the port); a
   // dump that was kept can be saved.

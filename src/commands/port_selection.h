@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "serial/device_path.h"
-#include "transfer/transfer_state.h"
+#include "transfer/transfer_options.h"
 #include "transfer/window_ops.h"
 
 // The serial ports that are present, by the names the engine opens them with,
@@ -15,25 +15,21 @@ using PortLister = std::function<std::vector<PortChoice>()>;
 
 // Second part of the window's creation, after the settings were read: fills
 // the port list and shows the stored port, or says in the log that it is
-// missing. PortName keeps the stored name either way, unless it is too long
-// to be a port name: then it is dropped, and the log says why.
-void FillPortList(WindowOps& window, TransferState& state, const std::vector<PortChoice>& ports);
+// missing. The options keep the stored name either way, unless it is too
+// long to be a port name: then it is dropped, and the log says why.
+void FillPortList(WindowOps& window, TransferOptions& options,
+                  const std::vector<PortChoice>& ports);
 
 // The drop-down of ComboBox1 opens: the list is made again from the ports
 // present now, and the box keeps the text it showed, typed or chosen. Nothing
-// is logged and PortName is not touched.
+// is logged and the options' port name is not touched.
 void RefillPortList(WindowOps& window, const std::vector<PortChoice>& ports);
 
 // The user picked a port from the list or changed the typed text: the whole
-// text becomes the name the next opening uses. A text longer than a port
-// name may be is refused with a line and a beep; the box goes back to the
-// name it held.
-void ComboBox1Change(WindowOps& window, TransferState& state);
-
-// The converter type changed; Label1 follows. RadioGroup1Click does not look
-// at CheckBox1: while that is checked, RadioGroup1 is disabled.
-void RadioGroup1Click(WindowOps& window);
-void CheckBox1Click(WindowOps& window);
+// text becomes the options' port name, which the next opening uses and Exit
+// stores. A text longer than a port name may be is refused with a line and a
+// beep; the box goes back to the name it held.
+void ComboBox1Change(WindowOps& window, TransferOptions& options);
 
 std::string PortNotExistsLine(const std::string& portName);
 

@@ -1,27 +1,34 @@
 #include "commands/settings_mapping.h"
 
-void ReadSettings(SettingsFile& file, WindowOps& window, TransferState& state) {
-  const std::optional<Settings> settings = file.read();
-  if (!settings) return;
-  window.setItemIndex(Control::RadioGroup1, settings->rtsHandshake ? 1 : 0);
-  window.setChecked(Control::CheckBox1, settings->virtualCom);
-  window.setChecked(Control::CheckBox2, settings->multiBlocks);
-  state.PortName = settings->portName;
-}
+#include "commands/option_controls.h"
 
-Settings SettingsFromWindow(WindowOps& window) {
+Settings SettingsFromOptions(const TransferOptions& options) {
   Settings settings;
-  settings.rtsHandshake = window.itemIndex(Control::RadioGroup1) == 1;
-  settings.virtualCom = window.isChecked(Control::CheckBox1);
-  settings.multiBlocks = window.isChecked(Control::CheckBox2);
+  settings.rtsHandshake = options.rtsHandshake;
+  settings.virtualCom = options.virtualCom;
+  settings.multiBlocks = options.multiBlocks;
   // Kept whole even when it is too long to open: the open command says so,
   // and cutting it here would quietly turn it into another name.
-  settings.portName = window.text(Control::ComboBox1);
+  settings.portName = options.portName;
   return settings;
 }
 
-bool WriteSettings(SettingsFile& file, WindowOps& window) {
-  if (!file.write(SettingsFromWindow(window))) return false;
+void ApplySettings(const Settings& settings, TransferOptions& options) {
+  options.rtsHandshake = settings.rtsHandshake;
+  options.virtualCom = settings.virtualCom;
+  options.multiBlocks = settings.multiBlocks;
+  options.portName = settings.portName;
+}
+
+void ReadSettings(SettingsFile& file, WindowOps& window, TransferOptions& options) {
+  const std::optional<Settings> settings = file.read();
+  if (!settings) return;
+  ApplySettings(*settings, options);
+  ShowOptions(window, options);
+}
+
+bool WriteSettings(SettingsFile& file, WindowOps& window, const TransferOptions& options) {
+  if (!file.write(SettingsFromOptions(options))) return false;
   window.processPendingWork();
   return true;
 }

@@ -4,8 +4,8 @@
 #include "serial/serial_link.h"
 #include "transfer/window_ops.h"
 
-// The converter as the main window shows it: CheckBox1 and RadioGroup1 choose
-// the type, Label1 names it.
+// The converter as the main window shows it: CheckBox1 and RadioGroup1 show
+// the type chosen (TransferOptions), Label1 names it.
 
 // What Label1 shows for the chosen converter, blanks included.
 inline constexpr const char* kLabelCtsHandshake = "CTS  handshake      38400 Bd";
@@ -14,11 +14,6 @@ inline constexpr const char* kLabelRtsHandshake = "RTS  handshake   38400/19200 
 inline constexpr const char* kLabelVirtualComChosen = "Virtual COM  -  MIDI  31250 Bd";
 // Shown once a virtual COM port has opened (one blank after "MIDI").
 inline constexpr const char* kLabelVirtualComOpen = "Virtual COM  -  MIDI 31250 Bd";
-
-// The type chosen by CheckBox1 and RadioGroup1, worked out afresh each time:
-// checked box -> VirtualCom; else item 0 -> CtsHandshake; any other index,
-// "nothing chosen" included -> RtsHandshake.
-ConverterType SelectedConverterType(WindowOps& window);
 
 // Right after a successful open_port, on the UI thread: puts the line in its
 // reading state and, for VirtualCom, disables RadioGroup1 and names the open

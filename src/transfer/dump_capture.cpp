@@ -15,7 +15,7 @@ namespace {
 
 constexpr int32_t kBlockIdleReload = 20;  // ticks of 100 ms
 
-bool MultiBlockMode(TransferContext& ctx) { return ctx.window.isChecked(Control::CheckBox2); }
+bool MultiBlockMode(TransferContext& ctx) { return ctx.options.multiBlocks; }
 
 // In single-block mode whatever follows the block is ignored. When that is
 // more than line noise, the dump most likely had more blocks: say so, once.

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "serial/converter.h"
 #include "sysex/sysex_bytes.h"
 #include "sysex/sysex_summary.h"
-#include "transfer/converter_controls.h"
 #include "transfer/port_open_check.h"
 #include "transfer/write_check.h"
 
@@ -21,7 +21,7 @@ void LogRemaining(TransferContext& ctx, int32_t count) {
 void SendChunk(TransferContext& ctx) {
   TransferState& s = ctx.state;
   if (s.Progress <= 0) return;
-  const bool multi = ctx.window.isChecked(Control::CheckBox2);
+  const bool multi = ctx.options.multiBlocks;
 
   uint8_t chunk[kWriteChunkSize];
   int n = 0;
@@ -59,7 +59,7 @@ void Bt_StoreClick(TransferContext& ctx) {
   // Overwriting the synthesizer's memory with data that is not sound SysEx
   // cannot be undone: let the user decide first. No leaves everything as it
   // was, the data still loaded.
-  const bool multi = ctx.window.isChecked(Control::CheckBox2);
+  const bool multi = ctx.options.multiBlocks;
   const std::size_t toSend =
       multi ? static_cast<std::size_t>(s.DataLength)
             : FirstBlockEnd(s.DataBuffer.data(), static_cast<std::size_t>(s.DataLength));
@@ -95,7 +95,7 @@ void Bt_StoreClick(TransferContext& ctx) {
   // the link was lost; either way the closed state is shown already.
   if (PortLostMeanwhile(ctx, "nothing written.") || s.DataLength == 0) return;
 
-  EnterWriteLine(ctx.link, SelectedConverterType(ctx.window), ctx.sleep);
+  EnterWriteLine(ctx.link, ctx.options.converter(), ctx.sleep);
 
   // Running from here on: no chunk may leave before the line is switched.
   s.WriteRunning = true;
@@ -118,14 +118,14 @@ std::optional<ConverterType> SendNextChunk(TransferContext& ctx) {
     s.DataLength = 0;
     s.Progress = 0;
     ctx.window.appendLog(kWriteCompleted);
-    if (!ctx.window.isChecked(Control::CheckBox2) && notSent > 0) {
+    if (!ctx.options.multiBlocks && notSent > 0) {
       char line[96];
       std::snprintf(line, sizeof line, kBytesNotSent, notSent);
       ctx.window.appendLog(line);
     }
     // The controls come back with the finish, once the line is put back:
     // a dump armed before that would run on the write's line settings.
-    return SelectedConverterType(ctx.window);
+    return ctx.options.converter();
   }
   if (s.DataLength > 0) SendChunk(ctx);
   return std::nullopt;

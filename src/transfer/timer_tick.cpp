@@ -9,7 +9,7 @@ bool CountdownRunning(const TransferState& s) {
 void Timer1Timer(TransferContext& ctx) {
   TransferState& s = ctx.state;
 
-  if (ctx.window.isChecked(Control::CheckBox2) && s.BlockIdleTicks > 0) {
+  if (ctx.options.multiBlocks && s.BlockIdleTicks > 0) {
     --s.BlockIdleTicks;
     if (s.BlockIdleTicks == 0) {
       // Two seconds of silence: the multi-block dump is over.

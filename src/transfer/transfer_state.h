@@ -35,7 +35,6 @@ struct TransferState {
   int32_t BlockIdleTicks = 0;
   int32_t SettleTicks = 10;
   std::array<uint8_t, DataBufferSize> DataBuffer{};
-  std::string PortName;
   int32_t BaudRate = 0;
 
   // A memory write has been started and not yet finished (its line not yet

@@ -57,7 +57,8 @@ class WindowOps {
   virtual void setEnabled(Control control, bool enabled) = 0;
 
   // Checked state of CheckBox1/CheckBox2. Setting a different value runs the
-  // control's click handler, as a user's click would.
+  // control's click handler, as a user's click would. Only those handlers
+  // read a choice control; the logic reads TransferOptions.
   virtual bool isChecked(Control control) = 0;
   virtual void setChecked(Control control, bool checked) = 0;
   // ItemIndex of RadioGroup1 (-1: nothing chosen). Same rule for setting.

@@ -11,8 +11,9 @@
 #include <chrono>
 #include <thread>
 
+#include "commands/option_controls.h"
 #include "commands/settings_mapping.h"
-#include "files/sysex_file_commands.h"
+#include "commands/sysex_file_commands.h"
 #include "transfer/dump_capture.h"
 #include "transfer/memory_write.h"
 #include "transfer/serial_event_dispatch.h"
@@ -49,6 +50,7 @@ void PlainSleep(int milliseconds) {
 TForm1::TForm1(Services services)
     : QWidget(nullptr),
       state_(services.state),
+      options_(services.options),
       engine_(services.engine),
       settings_(services.settings),
       listPorts_(std::move(services.listPorts)),
@@ -56,7 +58,7 @@ TForm1::TForm1(Services services)
       executor_(std::make_unique<QtUiExecutor>()),
       link_(std::make_unique<ClosingLink>(engine_, *executor_)),
       window_(std::make_unique<QtWindowOps>(*this, *executor_, *dialogs_, services.preferences)),
-      ctx_{state_, *window_, *link_, PlainSleep},
+      ctx_{state_, options_, *window_, *link_, PlainSleep},
       dispatch_(std::make_unique<SerialEventDispatch>(
           ctx_, *executor_, [this] { ::OnLinkClosed(ctx_, link_->closeRequested()); })) {
   buildControls();
@@ -99,6 +101,7 @@ void TForm1::connectHandlers() {
   // Only the user's clicks: a change made by the program runs the handler
   // through QtWindowOps.
   onClick(CheckBox1, &TForm1::CheckBox1Click);
+  onClick(CheckBox2, &TForm1::CheckBox2Click);
   connect(RadioGroup1, &RadioGroup::itemClicked, this,
           [this] { RunGuarded([this] { RadioGroup1Click(); }); });
   // The user's pick from the list and every edit of the typed text; the
@@ -122,17 +125,18 @@ void TForm1::installSerialHandler() {
 }
 
 void TForm1::FormCreate() {
-  ReadSettings(settings_, *window_, state_);
-  FillPortList(*window_, state_, listPorts_ ? listPorts_() : std::vector<PortChoice>{});
+  ReadSettings(settings_, *window_, options_);
+  FillPortList(*window_, options_, listPorts_ ? listPorts_() : std::vector<PortChoice>{});
 }
 
 void TForm1::Button_OpenClick() { ::Button_OpenClick(ctx_); }
-void TForm1::ComboBox1Change() { ::ComboBox1Change(*window_, state_); }
+void TForm1::ComboBox1Change() { ::ComboBox1Change(*window_, options_); }
 void TForm1::ComboBox1DropDown() {
   RefillPortList(*window_, listPorts_ ? listPorts_() : std::vector<PortChoice>{});
 }
-void TForm1::RadioGroup1Click() { ::RadioGroup1Click(*window_); }
-void TForm1::CheckBox1Click() { ::CheckBox1Click(*window_); }
+void TForm1::RadioGroup1Click() { ::RadioGroup1Click(*window_, options_); }
+void TForm1::CheckBox1Click() { ::CheckBox1Click(*window_, options_); }
+void TForm1::CheckBox2Click() { ::CheckBox2Click(*window_, options_); }
 void TForm1::Button_SendClick() { ::Button_SendClick(ctx_); }
 void TForm1::Button2Click() { ::Button2Click(ctx_); }
 void TForm1::Button1Click() { ::Button1Click(ctx_); }
@@ -153,7 +157,7 @@ void TForm1::Button3Click() {
 void TForm1::Button4Click() {
   exiting_ = true;
   const bool closed = ::Button4Click(
-      ctx_, [this] { WriteSettings(settings_, *window_); },
+      ctx_, [this] { WriteSettings(settings_, *window_, options_); },
       [this] { close(); });
   if (!closed) exiting_ = false;
 }
@@ -168,7 +172,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
-    RunGuarded([this] { WriteSettings(settings_, *window_); });
+    RunGuarded([this] { WriteSettings(settings_, *window_, options_); });
   }
   RunGuarded([this] { StopLinkBeforeClose(ctx_, kCloseBoxWaitLimitMs); });
   event->accept();

@@ -5,6 +5,7 @@
 
 #include "serial/serial_link.h"
 #include "transfer/transfer_context.h"
+#include "transfer/transfer_options.h"
 #include "transfer/transfer_state.h"
 #include "commands/port_selection.h"
 #include "ui/port_combo_box.h"
@@ -40,6 +41,9 @@ class TForm1 : public QWidget {
  public:
   struct Services {
     TransferState& state;
+    // The user's choices: the window shows them and its choice controls'
+    // handlers set them; they outlive the window.
+    TransferOptions& options;
     SerialLink& engine;
     SettingsFile& settings;
     PortLister listPorts;
@@ -69,6 +73,7 @@ class TForm1 : public QWidget {
   void ComboBox1DropDown();
   void RadioGroup1Click();
   void CheckBox1Click();
+  void CheckBox2Click();
   void Button_SendClick();
   void Button2Click();
   void Button1Click();
@@ -117,6 +122,7 @@ class TForm1 : public QWidget {
   void installSerialHandler();
 
   TransferState& state_;
+  TransferOptions& options_;
   SerialLink& engine_;
   SettingsFile& settings_;
   PortLister listPorts_;

@@ -12,6 +12,7 @@
 #include "files/settings_file.h"
 #include "serial/port_probe.h"
 #include "serial/tserial_event.h"
+#include "transfer/transfer_options.h"
 #include "transfer/transfer_state.h"
 #include "ui/about_box.h"
 #include "ui/command_line.h"
@@ -24,6 +25,7 @@ namespace {
 // Static data for the program's whole life, as the tool's record of its work
 // always was; its buffer is too big for a stack.
 TransferState TheTransferState;
+TransferOptions TheTransferOptions;
 
 int RunApplication(Tserial_event& engine, SettingsFile& settings, int argc, char** argv) {
   QApplication app(argc, argv);
@@ -36,7 +38,7 @@ int RunApplication(Tserial_event& engine, SettingsFile& settings, int argc, char
 
   try {
     PreferencesFile preferences(settings);
-    TForm1 form({TheTransferState, engine, settings, &ListPortChoices, nullptr, &preferences});
+    TForm1 form({TheTransferState, TheTransferOptions, engine, settings, &ListPortChoices, nullptr, &preferences});
     TAboutBox about(&form);
     form.setAboutBox(&about);
     form.show();

@@ -122,6 +122,7 @@ void QtWindowOps::setChecked(Control control, bool checked) {
   if (box == nullptr || box->isChecked() == checked) return;
   box->setChecked(checked);
   if (control == Control::CheckBox1) form_.CheckBox1Click();
+  if (control == Control::CheckBox2) form_.CheckBox2Click();
 }
 
 int QtWindowOps::itemIndex(Control control) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/sysex_file_commands.h"
+#include "commands/sysex_file_commands.h"
 #include "support/transfer_fixture.h"
 #include "transfer/dump_capture.h"
 #include "transfer/link_loss.h"
@@ -39,7 +39,7 @@ struct ChordFixture : TransferFixture {
 
   ChordFixture() {
     openPort();
-    state.PortName = "ttyUSB0";
+    options.portName = "ttyUSB0";
     window.onPause = [this](int ms) {
       link.nowMs += ms;
       if (link.writePending && pausesPerBlock > 0 && ++pausesOnBlock >= pausesPerBlock) {

@@ -38,7 +38,7 @@ class LinkLostDuringQuestion : public ::testing::TestWithParam<LostCase>, public
  protected:
   void SetUp() override {
     openPort();
-    state.PortName = "ttyUSB0";
+    options.portName = "ttyUSB0";
     const LostCase& c = GetParam();
     std::copy(c.data.begin(), c.data.end(), state.DataBuffer.begin());
     state.DataLength = static_cast<int32_t>(c.data.size());
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LinkLostBeforeTheTest, NothingIsSentOrLoggedAsSent) {
   TransferFixture f;
   f.openPort();
-  f.state.PortName = "ttyUSB0";
+  f.options.portName = "ttyUSB0";
   f.window.texts[Control::Edit_Data] = "hello";
   f.window.onProcessPendingWork = [&f] {
     if (f.state.PortOpen) OnLinkClosed(f.ctx, false);

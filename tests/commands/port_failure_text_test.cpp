@@ -136,7 +136,7 @@ TEST_F(OpenFailureLineTest, FollowsThePortOpeningError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
-    state.PortName = c.port;
+    options.portName = c.port;
     link.openResult = SerialLink::kCannotOpen;
     link.openFailure = c.failure;
     Button_OpenClick(ctx);

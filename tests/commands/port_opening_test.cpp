@@ -27,7 +27,7 @@ std::vector<std::string> Concat(std::vector<std::string> head, const std::vector
 
 class OpenCloseTest : public ::testing::Test, public TransferFixture {
  protected:
-  OpenCloseTest() { state.PortName = "ttyUSB0"; }
+  OpenCloseTest() { options.portName = "ttyUSB0"; }
 };
 
 TEST_F(OpenCloseTest, SuccessfulOpenShowsThePortOpenAndStartsTheTimer) {
@@ -72,7 +72,7 @@ TEST_F(OpenCloseTest, FailedOpenReportsAndChangesNothingOnScreen) {
 }
 
 TEST_F(OpenCloseTest, EmptyPortNameFailsLikeAnyOtherUnopenableName) {
-  state.PortName = "";
+  options.portName = "";
   link.openResult = SerialLink::kCannotOpen;
 
   Button_OpenClick(ctx);
@@ -82,24 +82,24 @@ TEST_F(OpenCloseTest, EmptyPortNameFailsLikeAnyOtherUnopenableName) {
 }
 
 TEST_F(OpenCloseTest, NameTooLongToUseIsRefusedWithItsReason) {
-  state.PortName = std::string(kMaxPortNameLength + 1, 'a');
+  options.portName = std::string(kMaxPortNameLength + 1, 'a');
 
   Button_OpenClick(ctx);
 
   EXPECT_TRUE(link.openCalls.empty());
   EXPECT_EQ(window.log, (std::vector<std::string>{" Port opening error ! ",
-                                                  PortNameTooLongLine(state.PortName)}));
+                                                  PortNameTooLongLine(options.portName)}));
   EXPECT_EQ(window.effectsMatching({"beep"}).size(), 1u);
   EXPECT_FALSE(state.PortOpen);
 }
 
 TEST_F(OpenCloseTest, NameOfFullCapacityIsTried) {
-  state.PortName = "/" + std::string(kMaxPortNameLength - 1, 'a');
+  options.portName = "/" + std::string(kMaxPortNameLength - 1, 'a');
 
   Button_OpenClick(ctx);
 
   ASSERT_EQ(link.openCalls.size(), 1u);
-  EXPECT_EQ(link.openCalls[0].name, state.PortName);
+  EXPECT_EQ(link.openCalls[0].name, options.portName);
 }
 
 TEST_F(OpenCloseTest, CloseShowsThePortClosedAndDropsTheBuffer) {
@@ -149,7 +149,7 @@ TEST_F(OpenCloseTest, StopDuringAnArmedDumpClosesThePort) {
 struct ConverterCase {
   const char* what;
   bool virtualCom;
-  int itemIndex;
+  bool rtsHandshake;
   int32_t speed;
   bool cts;
   std::string labelAfterOpen;
@@ -160,9 +160,9 @@ class ConverterOpenTest : public ::testing::TestWithParam<ConverterCase>, public
 
 TEST_P(ConverterOpenTest, OpensWithTheConverterSettings) {
   const ConverterCase& c = GetParam();
-  state.PortName = "ttyUSB0";
-  window.checked[Control::CheckBox1] = c.virtualCom;
-  window.indexes[Control::RadioGroup1] = c.itemIndex;
+  options.portName = "ttyUSB0";
+  options.virtualCom = c.virtualCom;
+  options.rtsHandshake = c.rtsHandshake;
   window.texts[Control::Label1] = "as chosen";
 
   Button_OpenClick(ctx);
@@ -189,9 +189,10 @@ TEST_P(ConverterOpenTest, OpensWithTheConverterSettings) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConverterOpenTest,
     ::testing::Values(
-        ConverterCase{"virtual_com", true, 0, 31250, false, "Virtual COM  -  MIDI 31250 Bd", false},
-        ConverterCase{"cts", false, 0, 38400, true, "as chosen", true},
-        ConverterCase{"rts", false, 1, 38400, false, "as chosen", true}),
+        ConverterCase{"virtual_com", true, false, 31250, false, "Virtual COM  -  MIDI 31250 Bd",
+                      false},
+        ConverterCase{"cts", false, false, 38400, true, "as chosen", true},
+        ConverterCase{"rts", false, true, 38400, false, "as chosen", true}),
     [](const auto& info) { return std::string(info.param.what); });
 
 class PreviousLinkTest : public ::testing::Test, public TransferFixture {
@@ -199,7 +200,7 @@ class PreviousLinkTest : public ::testing::Test, public TransferFixture {
   PreviousLinkTest() {
     // The port was just closed; the old worker's Closed report is still on
     // its way to the UI thread.
-    state.PortName = "ttyUSB0";
+    options.portName = "ttyUSB0";
     state.PortOpen = false;
     state.LinkClosed = false;
   }

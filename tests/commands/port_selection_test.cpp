@@ -1,10 +1,9 @@
-// The port list at start-up and the choice of port and converter type, on a
-// window without a display.
+// The port list at start-up and the choice of port, on a window without a
+// display.
 #include <gtest/gtest.h>
 
-#include "transfer/converter_controls.h"
 #include "support/fake_window.h"
-#include "transfer/transfer_state.h"
+#include "transfer/transfer_options.h"
 #include "commands/port_selection.h"
 
 namespace {
@@ -28,17 +27,17 @@ class PortListTest : public ::testing::TestWithParam<ListCase> {};
 TEST_P(PortListTest, ShowsTheStoredPortOrSaysItIsMissing) {
   const ListCase& c = GetParam();
   FakeWindow window;
-  auto state = std::make_unique<TransferState>();
-  state->PortName = c.stored;
+  TransferOptions options;
+  options.portName = c.stored;
 
-  FillPortList(window, *state, Undescribed(c.present));
+  FillPortList(window, options, Undescribed(c.present));
 
   EXPECT_EQ(window.portList, c.present);
   EXPECT_EQ(window.texts[Control::ComboBox1], c.shown);
   EXPECT_EQ(window.log, c.logged);
   // The stored name stays, found or not: an opening without another choice
   // tries it and fails.
-  EXPECT_EQ(state->PortName, c.stored);
+  EXPECT_EQ(options.portName, c.stored);
   // The missing-port line is no refusal: no beep.
   EXPECT_EQ(window.effectsMatching({"beep"}).size(), 0u);
 }
@@ -67,10 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PortListTest, MissingPortLineIsShownBeforeStartUpGoesOn) {
   FakeWindow window;
-  auto state = std::make_unique<TransferState>();
-  state->PortName = "ttyUSB7";
+  TransferOptions options;
+  options.portName = "ttyUSB7";
 
-  FillPortList(window, *state, {});
+  FillPortList(window, options, {});
 
   // The line is painted at once, then the window goes on being made.
   const auto tail = window.effectsMatching({"log:", "process"});
@@ -84,24 +83,24 @@ TEST(PortListTest, MissingPortLineIsShownBeforeStartUpGoesOn) {
 // left for "Open port" to open.
 TEST(PortListTest, StoredNameTooLongIsRefusedWholeWithTheReason) {
   FakeWindow window;
-  auto state = std::make_unique<TransferState>();
+  TransferOptions options;
   const std::string stored = "/dev/serial/by-id/" + std::string(282, 'x');
-  state->PortName = stored;
+  options.portName = stored;
   // Even when its first 255 bytes name a port that is there.
-  FillPortList(window, *state, Undescribed({stored.substr(0, 255)}));
+  FillPortList(window, options, Undescribed({stored.substr(0, 255)}));
 
   EXPECT_EQ(window.log, (std::vector<std::string>{PortNotExistsLine(stored),
                                                   " Port name too long: 300 characters, at most 255 "}));
-  EXPECT_EQ(state->PortName, "");
+  EXPECT_EQ(options.portName, "");
   EXPECT_EQ(window.texts[Control::ComboBox1], "");
 }
 
 TEST(PortListTest, StableLinkStoredIsFoundByItsPath) {
   FakeWindow window;
-  auto state = std::make_unique<TransferState>();
-  state->PortName = "/dev/serial/by-id/usb-FTDI_MIDI-if00-port0";
+  TransferOptions options;
+  options.portName = "/dev/serial/by-id/usb-FTDI_MIDI-if00-port0";
 
-  FillPortList(window, *state,
+  FillPortList(window, options,
                {{"/dev/serial/by-id/usb-FTDI_MIDI-if00-port0", "ttyUSB3, MIDI Cable"},
                 {"ttyUSB3", "MIDI Cable"}});
 
@@ -111,7 +110,7 @@ TEST(PortListTest, StableLinkStoredIsFoundByItsPath) {
 }
 
 // Opening the drop-down lists the ports again: the box keeps what it showed,
-// whether chosen, typed or empty, and neither the log nor PortName change.
+// whether chosen, typed or empty, and neither the log nor the port name change.
 TEST(RefillPortListTest, NewListKeepsTheShownTextAndLogsNothing) {
   struct Case {
     const char* what;
@@ -128,8 +127,8 @@ TEST(RefillPortListTest, NewListKeepsTheShownTextAndLogsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeWindow window;
-    auto state = std::make_unique<TransferState>();
-    state->PortName = "stored";
+    TransferOptions options;
+    options.portName = "stored";
     window.setPortList(Undescribed({"ttyUSB0", "ttyUSB1"}));
     window.texts[Control::ComboBox1] = c.shown;
     window.effects.clear();
@@ -140,79 +139,38 @@ TEST(RefillPortListTest, NewListKeepsTheShownTextAndLogsNothing) {
     EXPECT_EQ(window.texts[Control::ComboBox1], c.shown);
     EXPECT_TRUE(window.log.empty());
     EXPECT_EQ(window.effectsMatching({"process", "beep"}).size(), 0u);
-    EXPECT_EQ(state->PortName, "stored");
+    EXPECT_EQ(options.portName, "stored");
   }
 }
 
 TEST(ComboBox1ChangeTest, TypedTextBecomesThePortNameWhole) {
   FakeWindow window;
-  auto state = std::make_unique<TransferState>();
-  state->PortName = "ttyUSB0";
+  TransferOptions options;
+  options.portName = "ttyUSB0";
 
   for (const std::string& typed :
        std::vector<std::string>{"t", "/dev/pts/12", "", "my port ", std::string(255, 'x')}) {
     window.texts[Control::ComboBox1] = typed;
-    ComboBox1Change(window, *state);
-    EXPECT_EQ(state->PortName, typed);
+    ComboBox1Change(window, options);
+    EXPECT_EQ(options.portName, typed);
   }
 }
 
 TEST(ComboBox1ChangeTest, NameLongerThan255BytesIsRefusedWhenTyped) {
   FakeWindow window;
-  auto state = std::make_unique<TransferState>();
-  state->PortName = "ttyUSB0";
+  TransferOptions options;
+  options.portName = "ttyUSB0";
   // 128 two-byte characters: 256 bytes.
   std::string typed;
   for (int i = 0; i < 128; ++i) typed += "\xC3\xA9";
   window.texts[Control::ComboBox1] = typed;
 
-  ComboBox1Change(window, *state);
+  ComboBox1Change(window, options);
 
-  EXPECT_EQ(state->PortName, "ttyUSB0");
+  EXPECT_EQ(options.portName, "ttyUSB0");
   EXPECT_EQ(window.texts[Control::ComboBox1], "ttyUSB0");
   EXPECT_EQ(window.effectsMatching({"log:", "beep"}),
             (std::vector<std::string>{"log:  Port name too long (max 255 bytes) ", "beep"}));
 }
-
-struct TypeCase {
-  const char* what;
-  bool virtualChecked;
-  int itemIndex;
-  void (*handler)(WindowOps&);
-  std::string label;
-  bool radioEnabled;
-};
-
-class ConverterChoiceTest : public ::testing::TestWithParam<TypeCase> {};
-
-TEST_P(ConverterChoiceTest, Label1AndRadioGroupFollowTheChoice) {
-  const TypeCase& c = GetParam();
-  FakeWindow window;
-  window.texts[Control::Label1] = "unchanged";
-  window.enabled[Control::RadioGroup1] = !c.radioEnabled;  // so a change shows
-  window.checked[Control::CheckBox1] = c.virtualChecked;
-  window.indexes[Control::RadioGroup1] = c.itemIndex;
-
-  c.handler(window);
-
-  EXPECT_EQ(window.texts[Control::Label1], c.label);
-  if (c.handler == &CheckBox1Click) {
-    EXPECT_EQ(window.isEnabled(Control::RadioGroup1), c.radioEnabled);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ConverterChoiceTest,
-    ::testing::Values(
-        TypeCase{"radio_cts", false, 0, &RadioGroup1Click, kLabelCtsHandshake, false},
-        TypeCase{"radio_rts", false, 1, &RadioGroup1Click, kLabelRtsHandshake, false},
-        TypeCase{"radio_none_counts_as_rts", false, -1, &RadioGroup1Click, kLabelRtsHandshake, false},
-        // The radio group's handler does not look at the box.
-        TypeCase{"radio_ignores_virtual", true, 0, &RadioGroup1Click, kLabelCtsHandshake, false},
-        TypeCase{"box_checked", true, 1, &CheckBox1Click, "Virtual COM  -  MIDI  31250 Bd", false},
-        TypeCase{"box_cleared_cts", false, 0, &CheckBox1Click, "CTS  handshake      38400 Bd", true},
-        TypeCase{"box_cleared_rts", false, 1, &CheckBox1Click, "RTS  handshake   38400/19200 Bd",
-                 true}),
-    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -32,14 +32,17 @@ class SettingsFileTest : public testing::Test {
 
   std::filesystem::path previous;
   TempFolder dir{"telvano-files"};
-  std::unique_ptr<TransferState> owned = std::make_unique<TransferState>();
-  TransferState& state = *owned;
+  TransferOptions options;
   FakeWindow window;
   SettingsFile settings;
+
+  // The settings go between the file and the options; the window only shows
+  // them, and is never asked for a choice.
+  SettingsFileTest() { window.choicesOffLimits = true; }
 };
 
-// Bytes in, the controls and the port name out, and what "Exit" then writes
-// again when the port list has selected that name.
+// Bytes in, the options and the controls that show them out, and what "Exit"
+// then writes again from those options.
 struct ReadCase {
   const char* what;
   Bytes in;
@@ -56,21 +59,27 @@ const std::string kById = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-i
 
 class SettingsRead : public SettingsFileTest, public testing::WithParamInterface<ReadCase> {};
 
-TEST_P(SettingsRead, SetsControlsInOrderAndReadsTheWholeName) {
+TEST_P(SettingsRead, SetsOptionsAndControlsInOrderAndReadsTheWholeName) {
   const ReadCase& c = GetParam();
   WriteBytes(iniPath(), c.in);
-  state.PortName = "stale";
+  // Every option the opposite of the file's, so each one must be taken.
+  options.rtsHandshake = c.radioIndex != 1;
+  options.virtualCom = !c.virtualCom;
+  options.multiBlocks = !c.multiBlocks;
+  options.portName = "stale";
 
-  ReadSettings(settings, window, state);
+  ReadSettings(settings, window, options);
 
+  EXPECT_EQ(options.rtsHandshake, c.radioIndex == 1);
+  EXPECT_EQ(options.virtualCom, c.virtualCom);
+  EXPECT_EQ(options.multiBlocks, c.multiBlocks);
+  EXPECT_EQ(options.portName, c.portName);
   EXPECT_EQ(window.effects, (std::vector<std::string>{
                                 "index RadioGroup1=" + std::to_string(c.radioIndex),
                                 std::string("check CheckBox1=") + (c.virtualCom ? "1" : "0"),
                                 std::string("check CheckBox2=") + (c.multiBlocks ? "1" : "0")}));
-  EXPECT_EQ(state.PortName, c.portName);
 
-  window.texts[Control::ComboBox1] = state.PortName;
-  ASSERT_TRUE(WriteSettings(settings, window));
+  ASSERT_TRUE(WriteSettings(settings, window, options));
   EXPECT_EQ(ReadBytes(iniPath()), c.out);
 }
 
@@ -104,13 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
                  Cat({{0x20}, Text("  "), Bytes(255, 'y'), Text("zz"), {0x00}})}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.what); });
 
-// Controls and ComboBox1 in, the exact bytes of the file out.
+// Options in, the exact bytes of the file out.
 struct WriteCase {
   const char* what;
-  int radioIndex;
+  bool rtsHandshake;
   bool virtualCom;
   bool multiBlocks;
-  std::string comboText;
+  std::string portName;
   Bytes out;
 };
 
@@ -120,55 +129,57 @@ class SettingsWrite : public SettingsFileTest, public testing::WithParamInterfac
 
 TEST_P(SettingsWrite, WritesFlagsNameAndTerminatorOnly) {
   const WriteCase& c = GetParam();
-  ReadSettings(settings, window, state);  // no file yet: only the start folder is taken
+  ReadSettings(settings, window, options);  // no file yet: only the start folder is taken
   ASSERT_TRUE(window.effects.empty());
   // A longer file from an earlier run is replaced, not overwritten in part.
   WriteBytes(iniPath(), Cat({{0x27}, Text("/dev/serial/by-id/some-long-name"), {0x00}}));
-  window.indexes[Control::RadioGroup1] = c.radioIndex;
-  window.checked[Control::CheckBox1] = c.virtualCom;
-  window.checked[Control::CheckBox2] = c.multiBlocks;
-  window.texts[Control::ComboBox1] = c.comboText;
+  options.rtsHandshake = c.rtsHandshake;
+  options.virtualCom = c.virtualCom;
+  options.multiBlocks = c.multiBlocks;
+  options.portName = c.portName;
+  const TransferOptions before = options;
 
-  EXPECT_TRUE(WriteSettings(settings, window));
+  EXPECT_TRUE(WriteSettings(settings, window, options));
 
   EXPECT_EQ(ReadBytes(iniPath()), c.out);
-  EXPECT_EQ(state.PortName, "") << "storing the settings leaves the transfer state alone";
+  EXPECT_EQ(options, before) << "storing the settings leaves the options alone";
   EXPECT_EQ(window.effects, std::vector<std::string>{"process"});
   EXPECT_EQ(dir.names(), std::vector<std::string>{"TELVANO.ini"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, SettingsWrite,
-    testing::Values(WriteCase{"cts_plain_empty", 0, false, false, "", {0x20, 0x00}},
-                    WriteCase{"rts_multi_com3", 1, false, true, "COM3",
+    testing::Values(WriteCase{"cts_plain_empty", false, false, false, "", {0x20, 0x00}},
+                    WriteCase{"rts_multi_com3", true, false, true, "COM3",
                               {0x25, 'C', 'O', 'M', '3', 0x00}},
-                    WriteCase{"all_set", 1, true, true, "COM12",
+                    WriteCase{"all_set", true, true, true, "COM12",
                               {0x27, 'C', 'O', 'M', '1', '2', 0x00}},
-                    // No handshake chosen counts as "not RTS".
-                    WriteCase{"no_item_chosen", -1, true, false, "COM1",
+                    WriteCase{"virtual_over_cts", false, true, false, "COM1",
                               {0x22, 'C', 'O', 'M', '1', 0x00}}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.what); });
 
 TEST_F(SettingsFileTest, MissingOrEmptyFileKeepsTheDesignedState) {
-  state.PortName = "";
-  ReadSettings(settings, window, state);
+  options.multiBlocks = true;
+  options.portName = "ttyUSB2";
+  const TransferOptions before = options;
+  ReadSettings(settings, window, options);
   WriteBytes(iniPath(), {});
-  ReadSettings(settings, window, state);
+  ReadSettings(settings, window, options);
 
   EXPECT_TRUE(window.effects.empty());
-  EXPECT_EQ(state.PortName, "");
+  EXPECT_EQ(options, before);
 }
 
 TEST_F(SettingsFileTest, ExitWritesWhereStartUpRead) {
   WriteBytes(iniPath(), {0x21, 'C', 'O', 'M', '4', 0x00});
-  ReadSettings(settings, window, state);
+  ReadSettings(settings, window, options);
   const std::string startFolder = std::filesystem::current_path().string();
   EXPECT_EQ(settings.startDirectory(), startFolder);
 
   TempFolder elsewhere{"telvano-files"};
   std::filesystem::current_path(elsewhere.path());
-  window.texts[Control::ComboBox1] = "COM5";
-  ASSERT_TRUE(WriteSettings(settings, window));
+  options.portName = "COM5";
+  ASSERT_TRUE(WriteSettings(settings, window, options));
 
   EXPECT_EQ(ReadBytes(iniPath()), (Bytes{0x21, 'C', 'O', 'M', '5', 0x00}));
   EXPECT_TRUE(elsewhere.names().empty());
@@ -184,10 +195,10 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFile) {
     // Enter the new file system, which now hides the test's folder.
     std::filesystem::current_path(dir.path());
     WriteBytes(iniPath(), old);
-    ReadSettings(settings, window, state);
-    window.texts[Control::ComboBox1] = std::string(64 * 1024, 'x');
+    ReadSettings(settings, window, options);
+    options.portName = std::string(64 * 1024, 'x');
     const std::size_t before = window.effects.size();
-    lines.push_back(WriteSettings(settings, window) ? "written" : "not written");
+    lines.push_back(WriteSettings(settings, window, options) ? "written" : "not written");
     lines.push_back(ReadBytes(iniPath()) == old ? "old file intact" : "old file changed");
     lines.push_back(std::to_string(dir.names().size()) + " file(s)");
     lines.push_back(std::to_string(window.effects.size() - before) + " effect(s)");
@@ -200,11 +211,11 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFile) {
 }
 
 TEST_F(SettingsFileTest, FolderInTheWayIsNotWrittenAndNotReported) {
-  ReadSettings(settings, window, state);
+  ReadSettings(settings, window, options);
   std::filesystem::create_directory(iniPath());
-  window.texts[Control::ComboBox1] = "COM2";
+  options.portName = "COM2";
 
-  EXPECT_FALSE(WriteSettings(settings, window));
+  EXPECT_FALSE(WriteSettings(settings, window, options));
   EXPECT_TRUE(window.effects.empty());
   EXPECT_EQ(dir.names(), std::vector<std::string>{"TELVANO.ini"});
 }

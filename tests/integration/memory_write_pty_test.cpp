@@ -30,15 +30,17 @@ using namespace std::chrono_literals;
 struct EngineRig {
   PtyPair pty;
   std::unique_ptr<TransferState> state = std::make_unique<TransferState>();
+  TransferOptions options;
   FakeWindow window;
   Tserial_event engine;
   QueueUiExecutor ui;
   ClosingLink link{engine, ui};
-  TransferContext ctx{*state, window, link,
+  TransferContext ctx{*state, options, window, link,
                       [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }};
   SerialEventDispatch dispatch{ctx, ui};
 
   EngineRig() {
+    window.choicesOffLimits = true;
     window.onProcessPendingWork = [this] { ui.runPending(); };
     engine.set_handler([this](SerialLink& engine, int code) { dispatch.OnSerialEvent(engine, code); });
   }
@@ -48,8 +50,8 @@ struct EngineRig {
 
   // "Open port", then the timer ticks of the settling time.
   void open(bool virtualCom) {
-    window.checked[Control::CheckBox1] = virtualCom;
-    state->PortName = pty.path();
+    options.virtualCom = virtualCom;
+    options.portName = pty.path();
     Button_OpenClick(ctx);
     ASSERT_TRUE(state->PortOpen) << testing::PrintToString(window.log);
     while (state->Settling) Timer1Timer(ctx);
@@ -71,7 +73,7 @@ TEST(MemoryWriteOverPty, EveryByteArrivesUnchangedAndInOrder) {
   std::mt19937 random(7);
   while (data.size() < 3000) data.push_back(static_cast<uint8_t>(random()));
   LoadIntoBuffer(*rig.state, data);
-  rig.window.checked[Control::CheckBox2] = true;  // multi blocks: send it whole
+  rig.options.multiBlocks = true;  // multi blocks: send it whole
   // Every byte value, so no SysEx: Yes to the question before writing it.
   rig.window.yesNoAnswers.push_back(true);
 
@@ -93,7 +95,7 @@ TEST(MemoryWriteOverPty, DumpFromTheOtherSideIsCapturedWhole) {
   EngineRig rig;
   rig.open(false);
   rig.ui.runPendingFor(100ms);
-  rig.window.checked[Control::CheckBox2] = true;
+  rig.options.multiBlocks = true;
   Button2Click(rig.ctx);
 
   std::vector<uint8_t> dump;

@@ -9,30 +9,28 @@
 
 #include "fake_serial_device.h"
 #include "transfer/converter_controls.h"
+#include "transfer/transfer_options.h"
 #include "serial/tserial_event.h"
 #include "support/fake_window.h"
 
 namespace {
 
-TEST(SelectedConverterType, FollowsCheckBox1ThenRadioGroup1) {
+TEST(ChosenConverterType, FollowsTheVirtualChoiceThenTheHandshake) {
   struct Case {
-    bool virtualChecked;
-    int radioIndex;
+    bool virtualCom;
+    bool rtsHandshake;
     ConverterType type;
   };
   const Case cases[] = {
-      {true, 0, ConverterType::VirtualCom},    {true, 1, ConverterType::VirtualCom},
-      {false, 0, ConverterType::CtsHandshake}, {false, 1, ConverterType::RtsHandshake},
-      {false, -1, ConverterType::RtsHandshake},  // nothing chosen
-      {false, 2, ConverterType::RtsHandshake},
+      {true, false, ConverterType::VirtualCom},    {true, true, ConverterType::VirtualCom},
+      {false, false, ConverterType::CtsHandshake}, {false, true, ConverterType::RtsHandshake},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.virtualChecked << " " << c.radioIndex);
-    FakeWindow window;
-    window.checked[Control::CheckBox1] = c.virtualChecked;
-    window.indexes[Control::RadioGroup1] = c.radioIndex;
-    EXPECT_EQ(SelectedConverterType(window), c.type);
-    EXPECT_TRUE(window.effects.empty());
+    SCOPED_TRACE(testing::Message() << c.virtualCom << " " << c.rtsHandshake);
+    TransferOptions options;
+    options.virtualCom = c.virtualCom;
+    options.rtsHandshake = c.rtsHandshake;
+    EXPECT_EQ(options.converter(), c.type);
   }
 }
 

@@ -321,7 +321,7 @@ class WindowSoak : public ::testing::Test {
   struct Harness : FormHarness<Tserial_event> {
     void makeFormWith(std::unique_ptr<UserDialogs> d) {
       form = std::make_unique<TForm1>(TForm1::Services{
-          *state, engine, settings, [this] { return choices(); }, std::move(d), nullptr});
+          *state, options, engine, settings, [this] { return choices(); }, std::move(d), nullptr});
     }
   } h;
 

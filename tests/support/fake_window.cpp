@@ -2,6 +2,17 @@
 
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
+namespace {
+
+void ReadOfAChoice(Control control) {
+  ADD_FAILURE() << "the logic read " << ControlName(control)
+                << " to learn a choice; it must read the options";
+}
+
+}  // namespace
+
 FakeWindow::FakeWindow() {
   texts[Control::Button_Open] = "Open port";
   texts[Control::Label1] = "CTS  handshake      38400 Bd";
@@ -26,21 +37,30 @@ void FakeWindow::setText(Control control, const std::string& text) {
   texts[control] = text;
 }
 
-std::string FakeWindow::text(Control control) { return texts[control]; }
+std::string FakeWindow::text(Control control) {
+  if (choicesOffLimits && control == Control::ComboBox1) ReadOfAChoice(control);
+  return texts[control];
+}
 
 void FakeWindow::setEnabled(Control control, bool on) {
   effects.push_back(std::string(on ? "enable " : "disable ") + ControlName(control));
   enabled[control] = on;
 }
 
-bool FakeWindow::isChecked(Control control) { return checked[control]; }
+bool FakeWindow::isChecked(Control control) {
+  if (choicesOffLimits) ReadOfAChoice(control);
+  return checked[control];
+}
 
 void FakeWindow::setChecked(Control control, bool on) {
   effects.push_back(std::string("check ") + ControlName(control) + "=" + (on ? "1" : "0"));
   checked[control] = on;
 }
 
-int FakeWindow::itemIndex(Control control) { return indexes[control]; }
+int FakeWindow::itemIndex(Control control) {
+  if (choicesOffLimits) ReadOfAChoice(control);
+  return indexes[control];
+}
 
 void FakeWindow::setItemIndex(Control control, int index) {
   effects.push_back(std::string("index ") + ControlName(control) + "=" + std::to_string(index));

@@ -75,6 +75,12 @@ class FakeWindow : public WindowOps {
   std::vector<std::string> dialogFilters;
   std::vector<std::string> dialogArguments;  // fileName / defaultExt given
 
+  // Set, any read of a choice control's state (CheckBox1, CheckBox2,
+  // RadioGroup1, the text of ComboBox1) fails the test: the logic takes the
+  // user's choices from TransferOptions, never from the window. Only the
+  // controls' own click handlers may read them.
+  bool choicesOffLimits = false;
+
   // Run from processPendingWork() and showError(), so a test can let "the
   // worker's" reports arrive while a command serves pending work.
   std::function<void()> onProcessPendingWork;

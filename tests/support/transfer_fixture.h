@@ -6,23 +6,27 @@
 #include "support/fake_serial_link.h"
 #include "support/fake_window.h"
 #include "transfer/transfer_context.h"
+#include "transfer/transfer_options.h"
 #include "transfer/transfer_state.h"
 
 // A transfer context over a fake window and a fake engine. Sleeps are not
 // slept: they are recorded and advance the fake engine's clock, so a test can
-// tell when each block and line change happened.
+// tell when each block and line change happened. The choices come from
+// `options` alone: a read of a choice control fails the test.
 struct TransferFixture {
   std::unique_ptr<TransferState> statePtr = std::make_unique<TransferState>();
   TransferState& state = *statePtr;
+  TransferOptions options;
   FakeWindow window;
   FakeSerialLink link;
   std::vector<int> sleeps;
-  TransferContext ctx{state, window, link, [this](int ms) {
+  TransferContext ctx{state, options, window, link, [this](int ms) {
                         sleeps.push_back(ms);
                         link.nowMs += ms;
                       }};
 
   TransferFixture() {
+    window.choicesOffLimits = true;
     window.onPause = [this](int ms) { link.nowMs += ms; };
   }
 
@@ -33,5 +37,5 @@ struct TransferFixture {
     state.Settling = false;
     state.SettleTicks = 0;
   }
-  void setMultiBlock(bool on) { window.checked[Control::CheckBox2] = on; }
+  void setMultiBlock(bool on) { options.multiBlocks = on; }
 };

@@ -55,7 +55,7 @@ TEST(Dispatch, WhileDroppingDataIsReleasedAndWritesStayStill) {
   f.link.received = {0x90, 0x3C};
   f.state.WriteRunning = true;
   f.state.TransferDone = true;
-  f.window.indexes[Control::RadioGroup1] = 1;
+  f.options.rtsHandshake = true;
   f.ui.setDropping(true);
   f.report(SerialEvent::DataArrived);
   f.report(SerialEvent::SendDone);

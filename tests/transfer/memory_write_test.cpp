@@ -176,7 +176,7 @@ TEST(MemoryWrite, RefusalsAndUsedUpData) {
 struct LineCase {
   const char* name;
   bool virtualCom;
-  int radioIndex;
+  bool rtsHandshake;
   std::vector<std::string> lines;  // "speed rts cts @ms"
   std::vector<int> sleeps;
   long firstBlockAt;
@@ -187,8 +187,8 @@ class WriteLineTest : public ::testing::TestWithParam<LineCase> {};
 TEST_P(WriteLineTest, SwitchesTheLineAroundTheWrite) {
   const LineCase& c = GetParam();
   WriteFixture f;
-  f.window.checked[Control::CheckBox1] = c.virtualCom;
-  f.window.indexes[Control::RadioGroup1] = c.radioIndex;
+  f.options.virtualCom = c.virtualCom;
+  f.options.rtsHandshake = c.rtsHandshake;
   f.load(Plain(300));
   Bt_StoreClick(f.ctx);
   // Each block takes 10 ms on the line here.
@@ -212,11 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Three blocks of 10 ms each: the last is written 30 ms after the first
         // was offered (at 300 ms with RTS); the switch back comes 200 ms later.
-        LineCase{"Rts", false, 1, {"19200 rts - @0", "38400 - - @530"}, {300, 200, 300}, 300},
-        LineCase{"NoItemCountsAsRts", false, -1, {"19200 rts - @0", "38400 - - @530"},
-                 {300, 200, 300}, 300},
-        LineCase{"Cts", false, 0, {"38400 - cts @30"}, {}, 0},
-        LineCase{"VirtualCom", true, 1, {}, {}, 0}),
+        LineCase{"Rts", false, true, {"19200 rts - @0", "38400 - - @530"}, {300, 200, 300}, 300},
+        LineCase{"Cts", false, false, {"38400 - cts @30"}, {}, 0},
+        // The handshake kept for the RS-232 converters does not count.
+        LineCase{"VirtualCom", true, true, {}, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemoryWrite, SendDoneOfNoWriteRunsNoFinish) {
@@ -224,7 +223,7 @@ TEST(MemoryWrite, SendDoneOfNoWriteRunsNoFinish) {
   // block must not switch the line (with RTS: 500 ms of pauses) or clear
   // anything.
   WriteFixture f;
-  f.window.indexes[Control::RadioGroup1] = 1;
+  f.options.rtsHandshake = true;
   f.state.TransferDone = true;
   f.state.DumpArmed = false;
   const uint8_t fc = 0xFC;
@@ -248,7 +247,7 @@ TEST(MemoryWrite, SendDoneWhileAFileIsLoadedButNotWrittenSendsNothing) {
 
 TEST(MemoryWrite, ClosingThePortMidWriteEndsItWithoutFinish) {
   WriteFixture f;
-  f.window.indexes[Control::RadioGroup1] = 1;
+  f.options.rtsHandshake = true;
   f.load(Plain(1000));
   Bt_StoreClick(f.ctx);
   f.sendDone();

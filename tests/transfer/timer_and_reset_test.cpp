@@ -21,8 +21,16 @@ TEST(TransferState, InitialValues) {
   EXPECT_EQ(s.DataBuffer.size(), 1509965u);
   EXPECT_EQ(MaxDataLength, 1509949);
   EXPECT_FALSE(s.InBlock || s.TransferDone || s.DumpArmed || s.SendMode || s.TestBusy);
-  EXPECT_TRUE(s.PortName.empty());
   EXPECT_EQ(s.BaudRate, 0);
+}
+
+// With no settings file the options are the window as designed: CTS, neither
+// box ticked, no port.
+TEST(TransferOptions, InitialValuesAreTheDesignedChoices) {
+  const TransferOptions o;
+  EXPECT_FALSE(o.multiBlocks || o.virtualCom || o.rtsHandshake);
+  EXPECT_EQ(o.converter(), ConverterType::CtsHandshake);
+  EXPECT_TRUE(o.portName.empty());
 }
 
 TEST(Timer, SettleCountdownClearsOnThirdTickAndThenStays) {

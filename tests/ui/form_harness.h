@@ -102,6 +102,7 @@ struct FormHarness {
   // current at start-up.
   TempCurrentFolder folder{"telvano-ui"};
   std::unique_ptr<TransferState> state = std::make_unique<TransferState>();
+  TransferOptions options;
   Engine engine;
   SettingsFile settings;
   std::vector<std::string> ports{"ttyUSB0", "ttyUSB1", "ttyS0"};
@@ -116,7 +117,7 @@ struct FormHarness {
 
   TForm1& makeForm() {
     form = std::make_unique<TForm1>(TForm1::Services{
-        *state, engine, settings, [this] { return choices(); }, std::make_unique<StubDialogs>(dialogs),
+        *state, options, engine, settings, [this] { return choices(); }, std::make_unique<StubDialogs>(dialogs),
         preferences});
     return *form;
   }

@@ -201,7 +201,8 @@ TEST_F(StartUpSettingsTest, StoredChoicesRunTheClickHandlersAndSelectThePort) {
   EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("ttyUSB1"));
   EXPECT_EQ(form->ComboBox1->currentIndex(), 1);
   EXPECT_EQ(log(), std::vector<std::string>{""});
-  EXPECT_EQ(state->PortName, "ttyUSB1");
+  EXPECT_EQ(options.portName, "ttyUSB1");
+  EXPECT_TRUE(options.rtsHandshake && options.virtualCom && options.multiBlocks);
 }
 
 TEST_F(StartUpSettingsTest, PortListComesFromTheProbeInItsOrder) {
@@ -234,7 +235,7 @@ TEST_F(StartUpSettingsTest, OpeningTheDropDownListsThePortsPresentNow) {
             QStringLiteral("MIDI Cable (Acme)"));
   // What the user typed stays, and the log says nothing.
   EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/dev/pts/9"));
-  EXPECT_EQ(state->PortName, "/dev/pts/9");
+  EXPECT_EQ(options.portName, "/dev/pts/9");
   EXPECT_EQ(log(), (std::vector<std::string>{"", " Port    not exists"}));
   // The list is wide enough for the link and its description; the box keeps
   // its place and size.
@@ -245,7 +246,7 @@ TEST_F(StartUpSettingsTest, OpeningTheDropDownListsThePortsPresentNow) {
   QTest::keyClick(form->ComboBox1->view(), Qt::Key_Home);
   QTest::keyClick(form->ComboBox1->view(), Qt::Key_Return);
   EXPECT_EQ(form->ComboBox1->currentText(), QString::fromStdString(link));
-  EXPECT_EQ(state->PortName, link);
+  EXPECT_EQ(options.portName, link);
   form->ComboBox1->hidePopup();
 }
 
@@ -300,24 +301,24 @@ TEST_F(WindowOpsTest, UsersClicksRunTheConverterHandlers) {
 }
 
 TEST_F(WindowOpsTest, PortBoxRunsItsChangeHandlerForTheUserOnly) {
-  state->PortName = "stored";
+  options.portName = "stored";
   ops().setText(Control::ComboBox1, "ttyUSB1");
   EXPECT_EQ(form->ComboBox1->currentIndex(), 1);
   ops().setText(Control::ComboBox1, "/dev/pts/3");
   EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/dev/pts/3"));
-  EXPECT_EQ(state->PortName, "stored");
+  EXPECT_EQ(options.portName, "stored");
 
   form->show();
   typePortName(QStringLiteral("/dev/x"));
-  EXPECT_EQ(state->PortName, "/dev/x");
+  EXPECT_EQ(options.portName, "/dev/x");
   QTest::keyClick(form->ComboBox1->lineEdit(), Qt::Key_Backspace);
-  EXPECT_EQ(state->PortName, "/dev/");
+  EXPECT_EQ(options.portName, "/dev/");
 
   // A pick from the list (here by the arrow key) takes the item's name.
   form->ComboBox1->setCurrentIndex(0);
   QTest::keyClick(form->ComboBox1, Qt::Key_Down);
   EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("ttyUSB1"));
-  EXPECT_EQ(state->PortName, "ttyUSB1");
+  EXPECT_EQ(options.portName, "ttyUSB1");
 }
 
 TEST_F(WindowOpsTest, LampAndTimerFollowTheirOperations) {

@@ -18,7 +18,7 @@ class WriteQuestionTest : public ::testing::Test, public FormHarness<> {
   WriteQuestionTest() {
     makeForm();
     form->show();
-    state->PortName = "ttyUSB0";
+    options.portName = "ttyUSB0";
     QTest::mouseClick(form->Button_Open, Qt::LeftButton);
   }
   void loadFile(const std::vector<uint8_t>& bytes) {

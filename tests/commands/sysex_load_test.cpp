@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "command_fixture.h"
-#include "files/sysex_file_commands.h"
+#include "commands/sysex_file_commands.h"
 
 namespace files_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "files/sysex_file_commands.h"
+#include "commands/sysex_file_commands.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

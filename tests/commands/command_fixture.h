@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "file_test_support.h"
+#include "files/file_test_support.h"
 #include "support/buffer_loading.h"
 #include "support/fake_serial_link.h"
 #include "support/fake_window.h"
@@ -20,10 +20,13 @@ class CommandFixture : public testing::Test {
  protected:
   std::unique_ptr<TransferState> owned = std::make_unique<TransferState>();
   TransferState& state = *owned;
+  TransferOptions options;
   FakeWindow window;
   FakeSerialLink link;
-  TransferContext ctx{state, window, link, [](int) {}};
+  TransferContext ctx{state, options, window, link, [](int) {}};
   TempFolder dir{"telvano-files"};
+
+  CommandFixture() { window.choicesOffLimits = true; }
 
   void holdData(const Bytes& bytes) { HoldInBuffer(state, bytes); }
   Bytes heldData() const { return BufferBytes(state); }

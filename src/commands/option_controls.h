@@ -1,0 +1,27 @@
+#pragma once
+
+#include "transfer/transfer_options.h"
+#include "transfer/window_ops.h"
+
+// The main window's choice controls and the options they stand for. Each
+// click handler copies its control's new state into the options at once and
+// makes the window follow (Label1 names the converter); nothing else reads a
+// control to learn a choice.
+
+// RadioGroup1, the RS-232 handshake: item 0 is CTS, any other index ("nothing
+// chosen" included) RTS. Label1 names that handshake; the handler does not
+// look at the virtual box: while that is ticked, RadioGroup1 is disabled.
+void RadioGroup1Click(WindowOps& window, TransferOptions& options);
+
+// CheckBox1, "virtual  (USB)". Ticked, RadioGroup1 is disabled and Label1
+// names the USB converter; cleared, RadioGroup1 is enabled again and Label1
+// names the handshake kept in the options.
+void CheckBox1Click(WindowOps& window, TransferOptions& options);
+
+// CheckBox2, "multi blocks". Only the option changes.
+void CheckBox2Click(WindowOps& window, TransferOptions& options);
+
+// Sets RadioGroup1, CheckBox1 and CheckBox2 to the options, in that order.
+// The window runs the click handler of each control whose state changes, as
+// for a user's click, so Label1 follows and the options stay as they are.
+void ShowOptions(WindowOps& window, const TransferOptions& options);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "serial/converter.h"
+
+// The user's choices that steer a transfer, apart from the work in progress
+// (TransferState). A front end sets them: the main window from its controls'
+// click handlers, the settings file at start-up; the logic only reads them,
+// so it runs the same whoever made the choice. Grow it here rather than let
+// the logic look at a control: a pause after each block of a write and the
+// text of a dump request are meant to come next.
+struct TransferOptions {
+  // A dump may come in several blocks: its end is two seconds of silence,
+  // not the first F7, and a write sends the whole data ("multi blocks").
+  bool multiBlocks = false;
+  // The USB converter at MIDI speed ("virtual  (USB)").
+  bool virtualCom = false;
+  // The handshake of the RS-232 converters: RTS, else CTS. It is kept while
+  // the USB converter is chosen, since turning that off goes back to it and
+  // the settings file stores both.
+  bool rtsHandshake = false;
+  // What the next opening uses, whole; the window's port box shows it.
+  std::string portName;
+
+  // The converter the line is driven for.
+  ConverterType converter() const {
+    if (virtualCom) return ConverterType::VirtualCom;
+    return rtsHandshake ? ConverterType::RtsHandshake : ConverterType::CtsHandshake;
+  }
+
+  bool operator==(const TransferOptions&) const = default;
+};

@@ -1,0 +1,75 @@
+// The settings file as the store of the options between runs, with no window
+// to read them from: what one run's options write, the next run's read back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands/settings_mapping.h"
+#include "files/settings_file.h"
+#include "support/fake_window.h"
+#include "support/temp_folder.h"
+#include "transfer/transfer_options.h"
+
+namespace {
+
+TransferOptions Options(bool multi, bool virtualCom, bool rts, std::string port) {
+  TransferOptions o;
+  o.multiBlocks = multi;
+  o.virtualCom = virtualCom;
+  o.rtsHandshake = rts;
+  o.portName = std::move(port);
+  return o;
+}
+
+const TransferOptions kRoundTrips[] = {
+    Options(false, false, false, ""),
+    Options(true, false, false, "ttyUSB0"),
+    Options(false, true, false, "/dev/ttyACM1"),
+    Options(false, false, true, "COM3"),
+    // The handshake survives while the USB converter is chosen.
+    Options(true, true, true, " my port "),
+    Options(false, true, true, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"),
+    // Stored whole even beyond what a port name may be: the start-up
+    // refuses it, never a shortened name.
+    Options(true, false, true, std::string(300, 'x')),
+};
+
+TEST(SettingsOfTheOptions, WhatOneRunWritesTheNextReadsBack) {
+  for (const TransferOptions& written : kRoundTrips) {
+    SCOPED_TRACE(written.portName);
+    TempCurrentFolder folder{"telvano-settings"};
+    FakeWindow window;
+    window.choicesOffLimits = true;
+    {
+      SettingsFile file;
+      TransferOptions options = written;
+      ReadSettings(file, window, options);  // no file yet
+      EXPECT_EQ(options, written);
+      ASSERT_TRUE(WriteSettings(file, window, options));
+    }
+    SettingsFile file;
+    TransferOptions read =
+        Options(!written.multiBlocks, !written.virtualCom, !written.rtsHandshake, "stale");
+    ReadSettings(file, window, read);
+    EXPECT_EQ(read, written);
+  }
+}
+
+TEST(SettingsOfTheOptions, MapBothWaysWithoutAFile) {
+  for (const TransferOptions& o : kRoundTrips) {
+    SCOPED_TRACE(o.portName);
+    const Settings settings = SettingsFromOptions(o);
+    EXPECT_EQ(settings.multiBlocks, o.multiBlocks);
+    EXPECT_EQ(settings.virtualCom, o.virtualCom);
+    EXPECT_EQ(settings.rtsHandshake, o.rtsHandshake);
+    EXPECT_EQ(settings.portName, o.portName);
+
+    const std::optional<Settings> decoded = DecodeSettings(EncodeSettings(settings));
+    ASSERT_TRUE(decoded.has_value());
+    TransferOptions back = Options(!o.multiBlocks, !o.virtualCom, !o.rtsHandshake, "stale");
+    ApplySettings(*decoded, back);
+    EXPECT_EQ(back, o);
+  }
+}
+
+}  // namespace
