@@ -4,6 +4,8 @@
 #   build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, every test
 #   build-tsan/  ThreadSanitizer, the tests that run the engine's worker thread
 #                and the window's, whose executor hands work between threads
+# The soak of the real window runs 200 rounds in the normal build and fewer
+# (SOAK_ROUNDS) under the sanitizers.
 # and, after the normal build, checks the install and the Debian package
 # (scripts/check_install.sh).
 # Any failure or sanitizer report fails the script.
@@ -31,10 +33,12 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
 LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \
+SOAK_ROUNDS=40 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 echo "== ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTELVANO_SANITIZE=thread -DTELVANO_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target serial_tests integration_tests e2e_tests tools_tests ui_tests
+cmake --build build-tsan -j"$jobs" --target serial_tests integration_tests e2e_tests tools_tests ui_tests soak_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp" \
-  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(serial|integration|e2e|tools|ui):'
+SOAK_ROUNDS=50 \
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(serial|integration|e2e|tools|ui|soak):'
