@@ -195,8 +195,4 @@ std::vector<PortChoice> PortProbe::port_choices() const {
   return choices;
 }
 
-std::vector<std::string> ListSerialPorts() { return PortProbe().present_ports(); }
-
 std::vector<PortChoice> ListPortChoices() { return PortProbe().port_choices(); }
-
-bool IsPortAvailable(const std::string& portName) { return PortProbe().is_available(portName); }

@@ -68,7 +68,5 @@ class PortProbe {
 // device, which would raise DTR and RTS).
 bool SystemUartAnswers(const std::string& name);
 
-// PortProbe() in short.
-std::vector<std::string> ListSerialPorts();
+// PortProbe() in short: the window's port list.
 std::vector<PortChoice> ListPortChoices();
-bool IsPortAvailable(const std::string& portName);
