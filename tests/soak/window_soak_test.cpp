@@ -385,7 +385,9 @@ class WindowSoak : public ::testing::Test {
   int questionsSoFar() const { return static_cast<int>(script->questions.size()); }
 
   // --- the window as the port's state says it must look
-  void checkCommandsEnabled(bool on, const std::string& when) {
+  // requestOpen: a capture waits for its first byte, and "Send test" stays
+  // enabled for a dump request.
+  void checkCommandsEnabled(bool on, const std::string& when, bool requestOpen = false) {
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(h.form->Button_Send),
                                static_cast<QAbstractButton*>(h.form->Button1),
                                static_cast<QAbstractButton*>(h.form->Button2),
@@ -393,8 +395,9 @@ class WindowSoak : public ::testing::Test {
                                static_cast<QAbstractButton*>(h.form->Bt_Load),
                                static_cast<QAbstractButton*>(h.form->Bt_Store),
                                static_cast<QAbstractButton*>(h.form->CheckBox2)}) {
-      check(b->isEnabled() == on, "window: " + b->objectName().toStdString() +
-                                      (on ? " disabled " : " enabled ") + when);
+      const bool want = requestOpen && b == h.form->Button_Send ? true : on;
+      check(b->isEnabled() == want, "window: " + b->objectName().toStdString() +
+                                        (want ? " disabled " : " enabled ") + when);
     }
   }
   void checkShownOpen(const std::string& when) {
@@ -492,7 +495,7 @@ class WindowSoak : public ::testing::Test {
     check(questionsSoFar() == asked, "capture: arming asked a question");
     check(h.state->DumpArmed, "capture: not armed");
     check(h.form->Button_Open->text() == QStringLiteral("STOP !"), "window: no STOP ! while capturing");
-    checkCommandsEnabled(false, "while capturing");
+    checkCommandsEnabled(false, "while capturing", /*requestOpen=*/true);
 
     Dump d = makeDump();
     size_t cutAt = 0;
