@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/options_builder.h"
 #include "commands/settings_mapping.h"
 #include "files/settings_file.h"
 #include "support/fake_window.h"
@@ -12,26 +13,17 @@
 
 namespace {
 
-TransferOptions Options(bool multi, bool virtualCom, bool rts, std::string port) {
-  TransferOptions o;
-  o.multiBlocks = multi;
-  o.virtualCom = virtualCom;
-  o.rtsHandshake = rts;
-  o.portName = std::move(port);
-  return o;
-}
-
 const TransferOptions kRoundTrips[] = {
-    Options(false, false, false, ""),
-    Options(true, false, false, "ttyUSB0"),
-    Options(false, true, false, "/dev/ttyACM1"),
-    Options(false, false, true, "COM3"),
+    MakeOptions(false, false, false, ""),
+    MakeOptions(true, false, false, "ttyUSB0"),
+    MakeOptions(false, true, false, "/dev/ttyACM1"),
+    MakeOptions(false, false, true, "COM3"),
     // The handshake survives while the USB converter is chosen.
-    Options(true, true, true, " my port "),
-    Options(false, true, true, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"),
+    MakeOptions(true, true, true, " my port "),
+    MakeOptions(false, true, true, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"),
     // Stored whole even beyond what a port name may be: the start-up
     // refuses it, never a shortened name.
-    Options(true, false, true, std::string(300, 'x')),
+    MakeOptions(true, false, true, std::string(300, 'x')),
 };
 
 TEST(SettingsOfTheOptions, WhatOneRunWritesTheNextReadsBack) {
@@ -49,7 +41,7 @@ TEST(SettingsOfTheOptions, WhatOneRunWritesTheNextReadsBack) {
     }
     SettingsFile file;
     TransferOptions read =
-        Options(!written.multiBlocks, !written.virtualCom, !written.rtsHandshake, "stale");
+        MakeOptions(!written.multiBlocks, !written.virtualCom, !written.rtsHandshake, "stale");
     ReadSettings(file, window, read);
     EXPECT_EQ(read, written);
   }
@@ -66,7 +58,7 @@ TEST(SettingsOfTheOptions, MapBothWaysWithoutAFile) {
 
     const std::optional<Settings> decoded = DecodeSettings(EncodeSettings(settings));
     ASSERT_TRUE(decoded.has_value());
-    TransferOptions back = Options(!o.multiBlocks, !o.virtualCom, !o.rtsHandshake, "stale");
+    TransferOptions back = MakeOptions(!o.multiBlocks, !o.virtualCom, !o.rtsHandshake, "stale");
     ApplySettings(*decoded, back);
     EXPECT_EQ(back, o);
   }

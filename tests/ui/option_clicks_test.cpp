@@ -8,21 +8,13 @@
 #include <QRadioButton>
 #include <functional>
 
+#include "support/options_builder.h"
 #include "form_harness.h"
 #include "transfer/converter_controls.h"
 #include "ui/auto_size_label.h"
 #include "ui/radio_group.h"
 
 namespace {
-
-TransferOptions Options(bool multi, bool virtualCom, bool rts, std::string port) {
-  TransferOptions o;
-  o.multiBlocks = multi;
-  o.virtualCom = virtualCom;
-  o.rtsHandshake = rts;
-  o.portName = std::move(port);
-  return o;
-}
 
 class OptionClicksTest : public ::testing::Test, public FormHarness<> {
  public:
@@ -45,34 +37,34 @@ TEST_F(OptionClicksTest, EachControlSetsItsOptionAtOnce) {
   ASSERT_EQ(&form->context().options, &options);
   const Step steps[] = {
       {"RTS clicked", [](auto& t) { t.click(t.form->RadioGroup1->item(1)); },
-       Options(false, false, true, ""), kLabelRtsHandshake},
+       MakeOptions(false, false, true, ""), kLabelRtsHandshake},
       {"virtual ticked", [](auto& t) { t.click(t.form->CheckBox1); },
-       Options(false, true, true, ""), kLabelVirtualComChosen},
+       MakeOptions(false, true, true, ""), kLabelVirtualComChosen},
       {"multi blocks ticked", [](auto& t) { t.click(t.form->CheckBox2); },
-       Options(true, true, true, ""), kLabelVirtualComChosen},
+       MakeOptions(true, true, true, ""), kLabelVirtualComChosen},
       {"virtual cleared", [](auto& t) { t.click(t.form->CheckBox1); },
-       Options(true, false, true, ""), kLabelRtsHandshake},
+       MakeOptions(true, false, true, ""), kLabelRtsHandshake},
       {"CTS clicked", [](auto& t) { t.click(t.form->RadioGroup1->item(0)); },
-       Options(true, false, false, ""), kLabelCtsHandshake},
+       MakeOptions(true, false, false, ""), kLabelCtsHandshake},
       // The keyboard's space toggles the focused box as a click does.
       {"multi blocks cleared by key",
        [](auto& t) {
          t.form->CheckBox2->setFocus();
          QTest::keyClick(t.form->CheckBox2, Qt::Key_Space);
        },
-       Options(false, false, false, ""), kLabelCtsHandshake},
+       MakeOptions(false, false, false, ""), kLabelCtsHandshake},
       {"port typed", [](auto& t) { t.typePortName(QStringLiteral("/dev/pts/4")); },
-       Options(false, false, false, "/dev/pts/4"), kLabelCtsHandshake},
+       MakeOptions(false, false, false, "/dev/pts/4"), kLabelCtsHandshake},
       {"port picked by arrow key",
        [](auto& t) {
          t.form->ComboBox1->setCurrentIndex(0);
          QTest::keyClick(t.form->ComboBox1, Qt::Key_Down);
        },
-       Options(false, false, false, "ttyUSB1"), kLabelCtsHandshake},
+       MakeOptions(false, false, false, "ttyUSB1"), kLabelCtsHandshake},
       // A change made by the program runs the handler too.
       {"multi blocks set by the program",
        [](auto& t) { t.form->windowOps().setChecked(Control::CheckBox2, true); },
-       Options(true, false, false, "ttyUSB1"), kLabelCtsHandshake},
+       MakeOptions(true, false, false, "ttyUSB1"), kLabelCtsHandshake},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
