@@ -8,8 +8,9 @@
 // (TransferState). A front end sets them: the main window from its controls'
 // click handlers, the settings file at start-up; the logic only reads them,
 // so it runs the same whoever made the choice. Grow it here rather than let
-// the logic look at a control: a pause after each block of a write and the
-// text of a dump request are meant to come next.
+// the logic look at a control.
+inline constexpr int kMaxPauseAfterBlockMs = 5000;
+
 struct TransferOptions {
   // A dump may come in several blocks: its end is two seconds of silence,
   // not the first F7, and a write sends the whole data ("multi blocks").
@@ -22,6 +23,10 @@ struct TransferOptions {
   bool rtsHandshake = false;
   // What the next opening uses, whole; the window's port box shows it.
   std::string portName;
+  // A write waits this long after each block has left the line before it
+  // starts the next one, for instruments that need time to store a block
+  // (0 to kMaxPauseAfterBlockMs; 0 sends the blocks back to back).
+  int pauseAfterBlockMs = 0;
 
   // The converter the line is driven for.
   ConverterType converter() const {
