@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +101,11 @@ class WindowOps {
   // A plain sleep of the UI thread (the pauses of the test and of the line
   // switch before a write); the window is not served meanwhile.
   virtual void pause(int milliseconds) = 0;
+  // Runs the task once, on the UI thread, when `milliseconds` have passed,
+  // while the window is served as usual meanwhile (a one-shot timer). One
+  // task waits at a time: a new call replaces the waiting one, and an empty
+  // task only cancels it.
+  virtual void runAfter(int milliseconds, std::function<void()> task) = 0;
 
   void setCommandControlsEnabled(bool enabled) {
     for (Control control : kCommandControls) setEnabled(control, enabled);

@@ -15,6 +15,7 @@
 #include "ui/auto_size_label.h"
 #include "ui/com_main_form.h"
 #include "ui/file_filter.h"
+#include "ui/guarded_call.h"
 #include "ui/log_pane.h"
 #include "ui/port_combo_box.h"
 #include "ui/progress_bevel.h"
@@ -190,4 +191,25 @@ void QtWindowOps::processPendingWork() {
 
 void QtWindowOps::pause(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void QtWindowOps::runAfter(int milliseconds, std::function<void()> task) {
+  if (afterTimer_ == nullptr) {
+    // Parented to the window: it stops with it, and never fires into a
+    // window that is gone.
+    afterTimer_ = new QTimer(&form_);
+    afterTimer_->setSingleShot(true);
+    QObject::connect(afterTimer_, &QTimer::timeout, &form_, [this] {
+      // Taken first: the task may well ask for the next one.
+      std::function<void()> due = std::move(afterTask_);
+      afterTask_ = nullptr;
+      if (due) RunGuarded(due);
+    });
+  }
+  afterTask_ = std::move(task);
+  if (afterTask_) {
+    afterTimer_->start(milliseconds);
+  } else {
+    afterTimer_->stop();
+  }
 }

@@ -4,6 +4,7 @@
 
 #include "transfer/window_ops.h"
 
+class QTimer;
 class QWidget;
 class PreferencesFile;
 class QtUiExecutor;
@@ -44,6 +45,7 @@ class QtWindowOps final : public WindowOps {
   bool fileExists(const std::string& path) override;
   void processPendingWork() override;
   void pause(int milliseconds) override;
+  void runAfter(int milliseconds, std::function<void()> task) override;
 
  private:
   QWidget* widget(Control control) const;
@@ -56,4 +58,7 @@ class QtWindowOps final : public WindowOps {
   PreferencesFile* preferences_;
   // The save dialog offers the name chosen last time again.
   QString lastSaveName_;
+  // runAfter's timer, made on first use, and its waiting task.
+  QTimer* afterTimer_ = nullptr;
+  std::function<void()> afterTask_;
 };

@@ -145,6 +145,20 @@ void FakeWindow::pause(int milliseconds) {
   if (onPause) onPause(milliseconds);
 }
 
+void FakeWindow::runAfter(int milliseconds, std::function<void()> task) {
+  effects.push_back(task ? "run-after " + std::to_string(milliseconds) : "run-after cancel");
+  waitingTaskMs = task ? milliseconds : 0;
+  waitingTask = std::move(task);
+}
+
+bool FakeWindow::runWaitingTask() {
+  if (!waitingTask) return false;
+  std::function<void()> due = std::move(waitingTask);
+  waitingTask = nullptr;
+  due();
+  return true;
+}
+
 bool FakeWindow::isEnabled(Control control) const {
   auto it = enabled.find(control);
   return it == enabled.end() || it->second;

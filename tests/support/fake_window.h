@@ -20,6 +20,7 @@
 //   "ports a,b"            setPortList      "lamp on"/"lamp off"  setPortLamp
 //   "process"              processPendingWork
 //   "pause 100"            pause
+//   "run-after 60"         runAfter ("run-after cancel" for an empty task)
 // Reads record nothing. The current state of every control is kept as well.
 // The progress bar is kept apart (progressCalls), since it moves with every
 // chunk and the effect sequences are about what the user reads and clicks.
@@ -49,6 +50,7 @@ class FakeWindow : public WindowOps {
   bool fileExists(const std::string& path) override;
   void processPendingWork() override;
   void pause(int milliseconds) override;
+  void runAfter(int milliseconds, std::function<void()> task) override;
 
   // --- test side ---
   std::vector<std::string> effects;  // everything, in order
@@ -89,6 +91,12 @@ class FakeWindow : public WindowOps {
   std::function<void()> onAsk;
   // Called for each pause; tests advance their clock here.
   std::function<void(int)> onPause;
+  // The task runAfter keeps waiting (empty: none); a test runs it when its
+  // time has come with runWaitingTask().
+  std::function<void()> waitingTask;
+  int waitingTaskMs = 0;
+  // Runs the waiting task, if any; returns whether there was one.
+  bool runWaitingTask();
 
   bool isEnabled(Control control) const;
   // The effects recorded since the given index (for asserting a tail).
