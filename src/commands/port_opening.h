@@ -10,10 +10,6 @@
 // about first. A chord that still sounds gets its Note Off before the close.
 void Button_OpenClick(TransferContext& ctx);
 
-// Serves the window until the last connection's Closed report has been
-// handled (LinkClosed), sleeping a few milliseconds per turn so that waiting
-// costs no processor. limitMs 0 waits for as long as it takes. Returns
-// whether the report came.
 // The engine has reported Closed. When the user did not close the port (a
 // hang-up, a device that went away) the window goes to the closed state the
 // close command leaves, keeps what a running transfer had got, says that the
@@ -21,6 +17,10 @@ void Button_OpenClick(TransferContext& ctx);
 void OnLinkClosed(TransferContext& ctx, bool userClosed);
 std::string ConnectionLostLine(const std::string& portName);
 
+// Serves the window until the last connection's Closed report has been
+// handled (LinkClosed), sleeping a few milliseconds per turn so that waiting
+// costs no processor. limitMs 0 waits for as long as it takes. Returns
+// whether the report came.
 bool WaitForLinkClosed(WindowOps& window, const TransferState& state, int limitMs);
 
 inline constexpr const char* kPortOpeningError = " Port opening error ! ";

@@ -28,7 +28,7 @@ void ReadSettings(SettingsFile& file, WindowOps& window, TransferOptions& option
 }
 
 bool WriteSettings(SettingsFile& file, WindowOps& window, const TransferOptions& options) {
-  if (!file.write(SettingsFromOptions(options))) return false;
+  if (!file.write(SettingsFromOptions(options)).ok()) return false;
   window.processPendingWork();
   return true;
 }

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/file_failure_text.h"
 #include "files/replace_file.h"
+#include "files/sysex_file_reader.h"
 #include "transfer/dump_report.h"
 #include "transfer/port_open_check.h"
 #include "transfer/reset_transfer.h"
@@ -22,83 +24,14 @@ namespace {
 
 constexpr const char* kDefaultExtension = "syx";
 
-std::string Reason(int error) { return std::strerror(error); }
-
-// A folder has its own error text; a device or a pipe has none.
-std::string NotRegularReason(mode_t mode) {
-  return S_ISDIR(mode) ? Reason(EISDIR) : std::string("Not a regular file");
-}
-
 bool IsSymbolicLink(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-void RefuseFile(WindowOps& w, const std::string& path, const char* what, const std::string& why) {
-  w.appendLog(" File " + path + " " + what + ": " + why + " ");
+void RefuseFile(WindowOps& w, const FileResult& failure) {
+  w.appendLog(FileFailureLine(failure));
   w.beep();
-}
-
-// Opens a regular file for reading. Anything else (a folder, a device, a
-// pipe) has no length to test against the limit and is refused. O_NONBLOCK
-// keeps the open of a pipe from hanging; it changes nothing for a regular
-// file. On failure returns -1 and says why in `why`.
-int OpenRegularFile(const std::string& path, off_t& length, std::string& why) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    why = Reason(errno);
-    return -1;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    why = Reason(errno);
-    close(fd);
-    return -1;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    why = NotRegularReason(st.st_mode);
-    close(fd);
-    return -1;
-  }
-  length = st.st_size;
-  return fd;
-}
-
-// Reads up to `length` bytes in large blocks. Stops early only at the end of
-// the file (one that shrank since its length was taken). Returns the bytes
-// read, or -1 with errno set.
-long ReadInto(int fd, uint8_t* buffer, long length) {
-  long total = 0;
-  while (total < length) {
-    ssize_t got = read(fd, buffer + total, static_cast<std::size_t>(length - total));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (got == 0) break;
-    total += got;
-  }
-  return total;
-}
-
-// Reads to the end of the file, but never more than `limit` bytes, for a
-// file whose size says nothing (those of /proc report 0 and hold text).
-// Returns false with errno set when a read fails.
-bool ReadToEnd(int fd, std::vector<uint8_t>& bytes, std::size_t limit) {
-  constexpr std::size_t kStep = 64 * 1024;
-  while (bytes.size() < limit) {
-    const std::size_t had = bytes.size();
-    bytes.resize(std::min(limit, had + kStep));
-    const ssize_t got = read(fd, bytes.data() + had, bytes.size() - had);
-    const int error = errno;
-    bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    if (got == 0) return true;
-    if (got < 0 && error != EINTR) {
-      errno = error;
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -116,28 +49,13 @@ void Bt_LoadClick(TransferContext& ctx) {
   const std::string& path = *chosen;
 
   // A refused file leaves the current data and every control as they were.
-  off_t length = 0;
-  std::string why;
-  int fd = OpenRegularFile(path, length, why);
-  if (fd < 0) {
-    RefuseFile(w, path, "could not be opened", why);
-    return;
-  }
-  // A size of 0 may be no size at all (the files of /proc): such a file is
-  // read to its end first, one byte past the limit at most, so that the
-  // tests below see its true length. The buffer is not touched yet.
-  std::optional<std::vector<uint8_t>> unsized;
-  int unsizedError = 0;
-  if (length == 0) {
-    unsized.emplace();
-    if (!ReadToEnd(fd, *unsized, static_cast<std::size_t>(MaxDumpLength) + 1)) {
-      unsizedError = errno;
-    }
-    length = static_cast<off_t>(unsized->size());
-  }
-  if (length == 0 && unsizedError == 0) {
-    close(fd);
-    RefuseFile(w, path, "could not be loaded", "the file is empty");
+  // Its length is learnt before anything reaches the buffer: one byte past
+  // the limit at most, for a file that reports no size.
+  SysExFileReader file;
+  FileResult opened = file.open(path);
+  if (opened.ok()) opened = file.measure(static_cast<std::size_t>(MaxDumpLength) + 1);
+  if (!opened.ok()) {
+    RefuseFile(w, opened);
     return;
   }
 
@@ -146,9 +64,8 @@ void Bt_LoadClick(TransferContext& ctx) {
 
   // The length is tested before anything reaches DataBuffer, so a file can
   // never run past its end.
-  if (length > MaxDumpLength) {
+  if (file.length() > static_cast<std::size_t>(MaxDumpLength)) {
     w.showError("       File too big !  (max 1.44 MB)  ");
-    close(fd);
     ResetTransfer(ctx, ResetVariant::TooBig);
     return;
   }
@@ -158,21 +75,12 @@ void Bt_LoadClick(TransferContext& ctx) {
   s.DataLength = 0;
   s.SendMode = true;
 
-  long got = -1;
-  int readError = unsizedError;
-  if (!unsized) {
-    got = ReadInto(fd, s.DataBuffer.data(), static_cast<long>(length));
-    readError = errno;
-  } else if (unsizedError == 0) {
-    std::copy(unsized->begin(), unsized->end(), s.DataBuffer.begin());
-    got = static_cast<long>(unsized->size());
-  }
-  close(fd);
-  if (got < 0) {
+  std::size_t got = 0;
+  const FileResult read = file.readInto(s.DataBuffer.data(), got);
+  if (!read.ok()) {
     // Half a file must not be sent to the synthesizer: report, and leave an
     // empty buffer with every command available, as after a save.
-    w.appendLog(" File " + path + " could not be read: " + Reason(readError) + " ");
-    w.beep();
+    RefuseFile(w, read);
     s.SendMode = false;
     ResetTransfer(ctx, ResetVariant::Save);
     return;
@@ -213,12 +121,16 @@ void Button1Click(TransferContext& ctx) {
   // nor is a loop of links, which leads to no file at all.
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      RefuseFile(w, FileResult::Failed(FileStep::Save, path, EISDIR));
+      return;
+    }
     if (!S_ISREG(st.st_mode)) {
-      RefuseFile(w, path, "could not be saved", NotRegularReason(st.st_mode));
+      RefuseFile(w, FileResult::Refused(FileStep::Save, path, FileCause::NotRegular));
       return;
     }
   } else if (errno == ELOOP) {
-    RefuseFile(w, path, "could not be saved", Reason(ELOOP));
+    RefuseFile(w, FileResult::Failed(FileStep::Save, path, ELOOP));
     return;
   }
 
@@ -229,11 +141,10 @@ void Button1Click(TransferContext& ctx) {
     if (!w.askYesNo("This file already exists, overwrite?")) return;
   }
 
-  const int error = ReplaceFileContents(
+  const FileResult saved = ReplaceFileContents(
       path, std::span<const uint8_t>(s.DataBuffer.data(), static_cast<std::size_t>(s.DataLength)));
-  if (error != 0) {
-    w.appendLog(" File " + path + " could not be saved: " + Reason(error) + " ");
-    w.beep();
+  if (!saved.ok()) {
+    RefuseFile(w, saved);
     return;
   }
 

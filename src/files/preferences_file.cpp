@@ -35,7 +35,7 @@ bool PreferencesFile::setLastFolder(const std::string& folder) {
     std::filesystem::create_directories(settings_.directory(), ec);
   }
   const std::string text = std::string(kLastFolderKey) + folder + "\n";
-  return ReplaceFileContents(path(), std::vector<uint8_t>(text.begin(), text.end())) == 0;
+  return ReplaceFileContents(path(), std::vector<uint8_t>(text.begin(), text.end())).ok();
 }
 
 std::string DialogStartFolder(const std::string& lastFolder, const char* home) {

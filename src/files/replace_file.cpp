@@ -82,9 +82,7 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
-}  // namespace
-
-int ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes) {
+int Replace(const std::string& path, std::span<const uint8_t> bytes) {
   std::string target;
   if (int error = ResolveTarget(path, target); error != 0) return error;
   const std::string folder = FolderOf(target);
@@ -110,4 +108,12 @@ int ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes)
   }
   SyncFolder(folder);
   return 0;
+}
+
+}  // namespace
+
+FileResult ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes) {
+  const int error = Replace(path, bytes);
+  if (error != 0) return FileResult::Failed(FileStep::Save, path, error);
+  return FileResult::Done();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/file_result.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,6 +18,6 @@
 // permission bits, a new one gets those of a plain create (0666 less the
 // umask).
 //
-// Returns 0 on success, otherwise the errno of the step that failed; the
-// temporary file is removed then.
-int ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes);
+// On failure the result names the step Save, the path given and the errno
+// of what failed; the temporary file is removed then.
+FileResult ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes);

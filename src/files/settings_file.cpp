@@ -103,11 +103,11 @@ std::optional<Settings> SettingsFile::read() {
   return DecodeSettings(bytes);
 }
 
-bool SettingsFile::write(const Settings& settings) {
+FileResult SettingsFile::write(const Settings& settings) {
   if (!captured_) captureStartDirectory();
   if (!directory_.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(directory_, ec);  // a failure shows in the write
   }
-  return ReplaceFileContents(path(), EncodeSettings(settings)) == 0;
+  return ReplaceFileContents(path(), EncodeSettings(settings));
 }

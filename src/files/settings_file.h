@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files/file_result.h"
+
 #include "transfer/transfer_state.h"
 
 // The user's choices kept between runs.
@@ -51,9 +53,8 @@ class SettingsFile {
   std::optional<Settings> read();
 
   // Replaces the file as a whole, in the folder read() chose (making it when
-  // needed), so a failed write leaves the old file as it was. Returns
-  // whether it was written.
-  bool write(const Settings& settings);
+  // needed), so a failed write leaves the old file as it was.
+  FileResult write(const Settings& settings);
 
   // The folder that read() found current; the file lives there, whatever
   // folder is current later.

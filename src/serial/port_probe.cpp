@@ -124,19 +124,6 @@ std::vector<std::string> PortProbe::present_ports() const {
   return names;
 }
 
-bool PortProbe::is_available(const std::string& portName) const {
-  if (portName.empty()) return false;
-  fs::path path = IsDevicePath(portName) ? fs::path(portName) : fs::path(dev_directory_) / portName;
-  std::error_code ec;
-  // Follow links such as /dev/serial/by-id/... to the device they name.
-  const fs::path resolved = fs::weakly_canonical(path, ec);
-  if (!ec) path = resolved;
-  const fs::path directory = fs::weakly_canonical(dev_directory_, ec);
-  if (ec || path.parent_path() != directory) return false;
-  const std::vector<std::string> present = present_ports();
-  return std::find(present.begin(), present.end(), path.filename().string()) != present.end();
-}
-
 std::string PortProbe::usb_description(const std::string& kernelName) const {
   const UsbNames names = usb_names(kernelName);
   if (names.product.empty()) return names.maker;

@@ -46,11 +46,6 @@ class PortProbe {
   // empty for anything else.
   std::string usb_description(const std::string& kernelName) const;
 
-  // Whether this port name, as open_port takes it (a bare name, a path in the
-  // device directory, or a link to one such as /dev/serial/by-id/...), is one
-  // of the present ports.
-  bool is_available(const std::string& portName) const;
-
  private:
   struct UsbNames {
     std::string product;

@@ -6,12 +6,12 @@
 #include "serial/serial_device.h"
 #include "serial/worker_events.h"
 
-// The transfers that Win32 runs by itself once started (an overlapped read,
-// write or modem-status wait) and ends by signalling a completion event. On
-// Linux the worker moves them on between its waits: it polls the port, reads
-// and writes without blocking, and signals ReadDone, WriteDone or StatusDone
-// (marks them: the worker itself is the one to see them) when a transfer is
-// complete. At most one of each kind is outstanding.
+// The transfers of a connection (a read, a write, a wait for a modem-status
+// change), each started once and then moved on by the worker between its
+// waits: it polls the port, reads and writes without blocking, and signals
+// ReadDone, WriteDone or StatusDone (marks them: the worker itself is the one
+// to see them) when a transfer is complete. At most one of each kind is
+// outstanding.
 //
 // The read rule: wait without limit for the first byte; then complete as soon
 // as the read holds its size, or when no further byte has come for 80 ms.

@@ -21,10 +21,10 @@ struct ModemStatus {
   bool carrier = false;  // receive-line-signal (carrier) detect
 };
 
-// Modem-status events, with the values of the Win32 event mask so the codes
-// mean the same on every back-end.
-inline constexpr uint32_t kEventRing = 0x0100;  // EV_RING
-inline constexpr uint32_t kEventRlsd = 0x0020;  // EV_RLSD
+// Modem-status events, by the values the engine's reports have always given
+// them (a ring is 0x0100, a carrier change 0x0020), which handlers test.
+inline constexpr uint32_t kEventRing = 0x0100;
+inline constexpr uint32_t kEventRlsd = 0x0020;
 inline constexpr uint32_t kModemEventMask = kEventRing | kEventRlsd;
 
 enum class ApplyResult {
@@ -35,7 +35,7 @@ enum class ApplyResult {
 
 // One serial device as the engine's worker drives it: non-blocking reads and
 // writes on a descriptor it can poll, the state of the output queue, and the
-// settings. The POSIX back-end talks to a tty; tests put a scripted device in
+// settings. PosixSerialDevice talks to a tty; tests put a scripted device in
 // its place. Only the engine calls it, and never from two threads at once for
 // the same operation; close() and apply() are serialised by the engine.
 class SerialDevice {

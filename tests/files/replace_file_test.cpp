@@ -25,7 +25,7 @@ TEST(ReplaceFile, FollowsASymbolicLink) {
   WriteBytes(real, Pattern(1000));
   ASSERT_EQ(symlink("real.syx", link.c_str()), 0);
 
-  ASSERT_EQ(ReplaceFileContents(link, Bytes{1, 2, 3}), 0);
+  ASSERT_EQ(ReplaceFileContents(link, Bytes{1, 2, 3}).error, 0);
 
   struct stat st {};
   ASSERT_EQ(lstat(link.c_str(), &st), 0);
@@ -55,7 +55,7 @@ TEST_P(ReplaceFileLink, KeepsTheLinks) {
   TempFolder dir{"telvano-files"};
   for (const auto& [name, target] : c.links) ASSERT_EQ(symlink(target, (dir / name).c_str()), 0);
 
-  EXPECT_EQ(ReplaceFileContents(dir / "link.syx", Bytes{1, 2, 3}), c.error);
+  EXPECT_EQ(ReplaceFileContents(dir / "link.syx", Bytes{1, 2, 3}).error, c.error);
 
   for (const auto& [name, target] : c.links) {
     std::error_code ec;
@@ -95,8 +95,8 @@ TEST(ReplaceFile, KeepsOldPermissionsAndGivesNewFilesTheUmaskDefault) {
   ASSERT_EQ(chmod(old.c_str(), 0604), 0);
   const mode_t previous = umask(027);
 
-  EXPECT_EQ(ReplaceFileContents(old, Bytes{9}), 0);
-  EXPECT_EQ(ReplaceFileContents(dir / "new.syx", Bytes{8}), 0);
+  EXPECT_EQ(ReplaceFileContents(old, Bytes{9}).error, 0);
+  EXPECT_EQ(ReplaceFileContents(dir / "new.syx", Bytes{8}).error, 0);
 
   umask(previous);
   EXPECT_EQ(ModeOf(old), 0604u);
@@ -108,7 +108,7 @@ TEST(ReplaceFile, EmptyContentsGiveAnEmptyFile) {
   const std::string path = dir / "empty.syx";
   WriteBytes(path, Pattern(100));
 
-  ASSERT_EQ(ReplaceFileContents(path, Bytes{}), 0);
+  ASSERT_EQ(ReplaceFileContents(path, Bytes{}).error, 0);
 
   EXPECT_TRUE(ReadBytes(path).empty());
   EXPECT_EQ(dir.names(), std::vector<std::string>{"empty.syx"});

@@ -59,7 +59,7 @@ TEST_F(SettingsLocationTest, WithoutAFileAtStartTheConfigFolderIsMadeOnFirstSave
   EXPECT_EQ(file.read(), std::nullopt);
   EXPECT_FALSE(fs::exists(configDir())) << "reading makes no folder";
 
-  ASSERT_TRUE(file.write(chosen));
+  ASSERT_TRUE(file.write(chosen).ok());
 
   EXPECT_EQ(ReadBytes(configDir() + "/TELVANO.ini"), EncodeSettings(chosen));
   EXPECT_TRUE(start.names().empty()) << "nothing is left in the start folder";
@@ -89,7 +89,7 @@ TEST_F(SettingsLocationTest, AFileInTheStartFolderIsUsedAndWrittenBackThere) {
   EXPECT_EQ(read->portName, "COM3");
   EXPECT_EQ(file.directory(), start.path().string());
 
-  ASSERT_TRUE(file.write(chosen));
+  ASSERT_TRUE(file.write(chosen).ok());
   EXPECT_EQ(ReadBytes(start / "TELVANO.ini"), EncodeSettings(chosen));
   EXPECT_EQ(ReadBytes(configDir() + "/TELVANO.ini"), (Bytes{0x20, 'x', 0x00}));
 }
@@ -99,7 +99,7 @@ TEST_F(SettingsLocationTest, TheChoiceIsMadeAtStartUpOnly) {
   file.read();
   // A file that appears in the start folder later does not move the settings.
   WriteBytes(start / "TELVANO.ini", {0x21, 0x00});
-  ASSERT_TRUE(file.write(chosen));
+  ASSERT_TRUE(file.write(chosen).ok());
   EXPECT_EQ(ReadBytes(start / "TELVANO.ini"), (Bytes{0x21, 0x00}));
   EXPECT_EQ(ReadBytes(configDir() + "/TELVANO.ini"), EncodeSettings(chosen));
 }
@@ -107,7 +107,7 @@ TEST_F(SettingsLocationTest, TheChoiceIsMadeAtStartUpOnly) {
 TEST_F(SettingsLocationTest, WithoutAConfigFolderTheStartFolderIsUsed) {
   SettingsFile file{std::string()};
   file.read();
-  ASSERT_TRUE(file.write(chosen));
+  ASSERT_TRUE(file.write(chosen).ok());
   EXPECT_EQ(ReadBytes(start / "TELVANO.ini"), EncodeSettings(chosen));
   EXPECT_FALSE(fs::exists(home / ".config"));
 }
@@ -117,7 +117,7 @@ TEST_F(SettingsLocationTest, AConfigFolderThatCannotBeMadeFailsTheWriteQuietly) 
   WriteBytes(home / ".config", {});
   SettingsFile file(configDir());
   file.read();
-  EXPECT_FALSE(file.write(chosen));
+  EXPECT_FALSE(file.write(chosen).ok());
   EXPECT_TRUE(start.names().empty());
 }
 

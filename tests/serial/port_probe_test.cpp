@@ -59,32 +59,6 @@ TEST_F(PortProbeTest, NoDeviceDirectoryMeansNoPorts) {
                   .empty());
 }
 
-TEST_F(PortProbeTest, SaysWhichNamesAreAvailable) {
-  const PortProbe probe = Probe();
-  struct Case {
-    std::string name;
-    bool available;
-  };
-  const Case cases[] = {
-      {"ttyUSB2", true},
-      {"ttyACM0", true},
-      {"ttyS4", true},
-      {(dev / "ttyUSB10").string(), true},
-      {(dev / "serial/by-id/usb-FTDI_MIDI-if00-port0").string(), true},
-      {"serial/by-id/usb-FTDI_MIDI-if00-port0", true},
-      {"ttyS0", false},  // an empty 8250 slot
-      {"ttyUSB3", false},
-      {"tty0", false},
-      {"console", false},
-      {"", false},
-      {"/tmp/ttyUSB2", false},  // a ttyUSB2 elsewhere is no port
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(probe.is_available(c.name), c.available);
-  }
-}
-
 // A /dev with by-id links and a /sys that describes the USB devices, laid
 // out as the kernel does: a usb-serial port (ttyUSB) hangs below its USB
 // interface, an ACM port's device is the interface itself; "product" and
@@ -156,11 +130,12 @@ TEST_F(PortChoicesTest, EveryOfferedNameIsAvailableAndLinksLeadToListedPorts) {
   const std::vector<std::string> present = probe.present_ports();
   for (const PortChoice& choice : probe.port_choices()) {
     SCOPED_TRACE(choice.name);
-    EXPECT_TRUE(probe.is_available(choice.name));
-    if (choice.name.front() == '/') {
-      const std::string target = fs::canonical(choice.name).filename().string();
-      EXPECT_NE(std::find(present.begin(), present.end(), target), present.end());
-    }
+    // A bare name is a present port itself; a path (a by-id link) leads
+    // to one in the device folder.
+    const fs::path path = choice.name.front() == '/' ? fs::path(choice.name) : dev / choice.name;
+    const fs::path target = fs::canonical(path);
+    EXPECT_EQ(target.parent_path(), fs::canonical(dev));
+    EXPECT_NE(std::find(present.begin(), present.end(), target.filename().string()), present.end());
   }
 }
 

@@ -1,0 +1,33 @@
+#include "commands/file_failure_text.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const char* Verb(FileStep step) {
+  switch (step) {
+    case FileStep::None: break;
+    case FileStep::Open: return "could not be opened";
+    case FileStep::Load: return "could not be loaded";
+    case FileStep::Read: return "could not be read";
+    case FileStep::Save: return "could not be saved";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string FileFailureReason(const FileResult& result) {
+  switch (result.cause) {
+    case FileCause::Errno: return std::strerror(result.error);
+    case FileCause::NotRegular: return "Not a regular file";
+    case FileCause::Empty: return "the file is empty";
+  }
+  return {};
+}
+
+std::string FileFailureLine(const FileResult& result) {
+  if (result.ok()) return {};
+  return " File " + result.path + " " + Verb(result.step) + ": " + FileFailureReason(result) + " ";
+}
