@@ -23,6 +23,7 @@
 
 #include "cli/cli_process.h"
 #include "cli/exit_status.h"
+#include "files/settings_file.h"
 #include "support/pty_pair.h"
 #include "support/sim_process.h"
 #include "support/temp_folder.h"
@@ -134,6 +135,27 @@ TEST_F(CliFlows, RequestedDumpIsCapturedWhole) {
   const Bytes expected = WithoutClockAndSensing(ReadFile(file("sent.syx")));
   ASSERT_EQ(expected.size(), 1600u);
   EXPECT_EQ(ReadFile(file("dump.syx")), expected);
+}
+
+TEST_F(CliFlows, PortAndConverterComeFromTheWindowsSettingsWhichStayAsTheyWere) {
+  startSim({"--blocks", "1", "--block-size", "500", "--rate", "10x", "--save-sent",
+            file("sent.syx").string(), "--dump-after", "0.8"});
+  Settings stored;
+  stored.virtualCom = true;
+  stored.portName = port;
+  const fs::path settings = folder.path() / "config" / "telvano" / SettingsFile::kFileName;
+  fs::create_directories(settings.parent_path());
+  WriteFile(settings, EncodeSettings(stored));
+  auto run = cli({"dump", "-o", "dump.syx"});
+  ASSERT_EQ(run->wait(), kExitDone) << run->err();
+  EXPECT_EQ(ReadFile(file("dump.syx")), ReadFile(file("sent.syx")));
+  EXPECT_EQ(ReadFile(settings), EncodeSettings(stored)) << "the command line never writes it";
+}
+
+TEST_F(CliFlows, NoPortAnywhereIsAUsageError) {
+  auto run = cli({"dump", "-o", "dump.syx"});
+  EXPECT_EQ(run->wait(), kExitUsage);
+  EXPECT_NE(run->err().find("no port"), std::string::npos) << run->err();
 }
 
 TEST_F(CliFlows, ExistingFileIsKeptWithoutForce) {
