@@ -23,6 +23,9 @@ struct BadCase {
   const char* why;
 };
 
+// Names the case in the test list by its command line.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+
 class BadArguments : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadArguments, EndWithTheUsageStatus) {
