@@ -41,6 +41,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTurnMs = 100;
+constexpr int kShortTurnMs = 5;
 // Long enough for the engine's worker to end after close_port (500 ms) and
 // hand over its Closed report.
 constexpr int kCloseWaitMs = 3000;
@@ -177,7 +178,14 @@ class PortRun {
   // was on the line must still leave); a lost link ends it.
   void rest(int milliseconds) {
     const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (state_->PortOpen && Clock::now() < end) loop_.serve(10);
+    while (state_->PortOpen && Clock::now() < end) serveShortTurn();
+  }
+
+  // A turn of a few milliseconds. Once an interrupt has come the loop's
+  // poll() returns at once, so the turn sleeps instead of spinning.
+  void serveShortTurn() {
+    loop_.serve(interrupted() ? 0 : kShortTurnMs);
+    if (interrupted()) std::this_thread::sleep_for(std::chrono::milliseconds(kShortTurnMs));
   }
 
   // "Close", whatever ran: a sounding chord's Note Off goes first, and the
@@ -326,7 +334,7 @@ void StopWrite(PortRun& run, const TransferOptions& options) {
   if (!s.WriteRunning) return;
   s.WriteRunning = false;
   const auto end = Clock::now() + std::chrono::seconds(2);
-  while (s.BlockInFlight && s.PortOpen && Clock::now() < end) run.loop().serve(10);
+  while (s.BlockInFlight && s.PortOpen && Clock::now() < end) run.serveShortTurn();
   if (!s.PortOpen) return;
   LeaveWriteLine(run.ctx().link, options.converter(), PlainSleep);
   const int32_t unsent = s.WriteTotal > s.DataCursor ? s.WriteTotal - s.DataCursor : 0;
