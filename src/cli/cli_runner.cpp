@@ -172,6 +172,10 @@ class PortRun {
     while (going() && !interrupted() && state_->PortOpen && Clock::now() < end) {
       loop_.serve(kTurnMs);
     }
+    if (interrupted() && !interruptSaid_) {
+      interruptSaid_ = true;
+      window_.message("Interrupted.");
+    }
   }
 
   // Serves the loop for a while, also after an interrupt (the chunk that
@@ -216,6 +220,7 @@ class PortRun {
   TransferContext& ctx_;
   bool opened_ = false;
   bool closedByUs_ = false;
+  bool interruptSaid_ = false;
 };
 
 // The request text of dump --request or --request-file, checked by the

@@ -199,6 +199,32 @@ TEST_F(CliFlows, DoubtfulFileIsWrittenOnlyWithYes) {
                                              << ::testing::PrintToString(sim->lines());
 }
 
+TEST_F(CliFlows, InterruptedWriteStopsAndSaysHowFarItGot) {
+  std::initializer_list<int> sizes = {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
+  Bytes data;
+  for (int i = 0; i < 40; ++i) {
+    const Bytes part = Dump(sizes);
+    data.insert(data.end(), part.begin(), part.end());
+  }
+  WriteFile(file("big.syx"), data);
+  startSim({"--idle-ms", "500"});
+  auto run = cli(onPort({"write", "--multi", "big.syx"}));
+  ASSERT_TRUE(sim->line_starting("link: open"));
+  // A synthesizer that stops reading: the line fills up and the write waits
+  // for its chunk to leave, as behind a converter that holds CTS.
+  sim->signal(SIGSTOP);
+  std::this_thread::sleep_for(milliseconds(1000));
+  run->signal(SIGINT);
+  const int status = run->wait();
+  sim->signal(SIGCONT);
+  EXPECT_EQ(status, kExitInterrupted) << run->err();
+  EXPECT_NE(run->err().find("Memory write incomplete:"), std::string::npos) << run->err();
+  EXPECT_EQ(run->err().find("Memory bulk loading completed."), std::string::npos) << run->err();
+  const auto received = sim->line_starting("received:");
+  ASSERT_TRUE(received);
+  EXPECT_LT(std::stol(field(*received, "bytes")), static_cast<long>(data.size()));
+}
+
 TEST_F(CliFlows, CheckDescribesFilesAndFailsOnABlockCutShort) {
   WriteFile(file("good.syx"), Dump({100, 50}));
   Bytes cut = Dump({100});
