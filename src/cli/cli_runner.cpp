@@ -255,15 +255,14 @@ std::optional<std::string> RequestText(const CliRequest& request) {
   return text;
 }
 
-int RunDump(const CliRequest& request, const TransferOptions& options) {
+int RunDump(const CliRequest& request, const TransferOptions& options,
+            const std::string& requestText) {
   const bool toStdout = request.output == "-";
   struct stat st {};
   if (!toStdout && !request.force && lstat(request.output.c_str(), &st) == 0) {
     Say(request.output + " exists; --force replaces it");
     return kExitFileFailed;
   }
-  const std::optional<std::string> requestText = RequestText(request);
-  if (!requestText) return kExitUsage;
 
   RunFacts facts;
   PortRun run(request, options);
@@ -275,8 +274,8 @@ int RunDump(const CliRequest& request, const TransferOptions& options) {
   }
   if (!run.interrupted() && s.PortOpen) {
     ::Button2Click(run.ctx());
-    if (!requestText->empty() && s.DumpArmed) {
-      run.window().setText(Control::Edit_Data, *requestText);
+    if (!requestText.empty() && s.DumpArmed) {
+      run.window().setText(Control::Edit_Data, requestText);
       ::Button_SendClick(run.ctx());
     }
     const auto start = Clock::now();
@@ -391,20 +390,25 @@ int RunWrite(const CliRequest& request, const TransferOptions& options) {
   return ExitStatusFor(facts);
 }
 
-int RunSend(const CliRequest& request, const TransferOptions& options) {
+// The text of send's arguments, checked by the window's rule for typed
+// SysEx; empty for the chord, nullopt when refused.
+std::optional<std::string> SendText(const CliRequest& request) {
   std::string text;
-  if (!request.chord) {
-    for (const std::string& part : request.hex) text += (text.empty() ? "" : " ") + part;
-    const TypedMessages typed = ReadTypedMessages(text);
-    if (typed.kind == TypedMessages::Kind::Refused) {
-      Say("not sent: " + typed.reason);
-      return kExitUsage;
-    }
-    if (typed.kind != TypedMessages::Kind::SysEx) {
-      Say("not sent: give SysEx in hex (F0 ... F7), or --chord for the test chord");
-      return kExitUsage;
-    }
+  if (request.chord) return text;
+  for (const std::string& part : request.hex) text += (text.empty() ? "" : " ") + part;
+  const TypedMessages typed = ReadTypedMessages(text);
+  if (typed.kind == TypedMessages::Kind::Refused) {
+    Say("not sent: " + typed.reason);
+    return std::nullopt;
   }
+  if (typed.kind != TypedMessages::Kind::SysEx) {
+    Say("not sent: give SysEx in hex (F0 ... F7), or --chord for the test chord");
+    return std::nullopt;
+  }
+  return text;
+}
+
+int RunSend(const CliRequest& request, const TransferOptions& options, const std::string& text) {
   RunFacts facts;
   PortRun run(request, options);
   if (!run.open()) {
@@ -477,15 +481,22 @@ int RunCliRequest(const CliRequest& request) {
     case CliCommand::Check: return RunCheck(request);
     default: break;
   }
+  // What is wrong with the arguments is said before the port is looked for.
+  std::optional<std::string> text;
+  if (request.command == CliCommand::Dump) text = RequestText(request);
+  if (request.command == CliCommand::Send) text = SendText(request);
+  if ((request.command == CliCommand::Dump || request.command == CliCommand::Send) && !text) {
+    return kExitUsage;
+  }
   TransferOptions options;
   if (!MakeOptions(request, options)) {
     Say("no port: give one with -p (the window's settings name none)");
     return kExitUsage;
   }
   switch (request.command) {
-    case CliCommand::Dump: return RunDump(request, options);
+    case CliCommand::Dump: return RunDump(request, options, *text);
     case CliCommand::Write: return RunWrite(request, options);
-    case CliCommand::Send: return RunSend(request, options);
+    case CliCommand::Send: return RunSend(request, options, *text);
     case CliCommand::Monitor: return RunMonitor(request, options);
     default: return kExitUsage;
   }

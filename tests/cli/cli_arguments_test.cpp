@@ -36,6 +36,12 @@ TEST_P(BadArguments, EndWithTheUsageStatus) {
   EXPECT_TRUE(parse.out.empty());
 }
 
+TEST(UnknownCommand, IsNamed) {
+  const CliParse parse = ParseCliArguments(Args("backup -o x.syx"));
+  EXPECT_EQ(parse.exitStatus, kExitUsage);
+  EXPECT_NE(parse.err.find("Unknown command: backup"), std::string::npos) << parse.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, BadArguments,
     ::testing::Values(BadCase{"", "no command"}, BadCase{"backup", "unknown command"},

@@ -158,6 +158,16 @@ TEST_F(CliFlows, NoPortAnywhereIsAUsageError) {
   EXPECT_NE(run->err().find("no port"), std::string::npos) << run->err();
 }
 
+TEST_F(CliFlows, BytesThatAreNotSysExAreRefusedBeforeThePortIsLookedFor) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"send", "F0", "12"}, {"send", "90", "3C", "7F"},
+        {"send", "F0", "4G", "F7"}, {"dump", "-o", "x.syx", "--request", "F0 43 20"}}) {
+    auto run = cli(args);
+    EXPECT_EQ(run->wait(), kExitUsage) << ::testing::PrintToString(args);
+    EXPECT_EQ(run->err().find("no port"), std::string::npos) << run->err();
+  }
+}
+
 TEST_F(CliFlows, ExistingFileIsKeptWithoutForce) {
   WriteFile(file("dump.syx"), {1, 2, 3});
   auto run = cli({"dump", "-p", "/dev/telvano-no-such-port", "-o", "dump.syx"});
