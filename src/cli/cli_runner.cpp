@@ -123,8 +123,7 @@ bool MakeOptions(const CliRequest& request, TransferOptions& options) {
 class PortRun {
  public:
   PortRun(const CliRequest& request, TransferOptions options)
-      : request_(request),
-        options_(std::move(options)),
+      : options_(std::move(options)),
         state_(std::make_unique<TransferState>()),
         loop_(executor_, signals_.fd()),
         window_(loop_, *state_, request.quiet, isatty(STDERR_FILENO) != 0),
@@ -207,7 +206,6 @@ class PortRun {
   }
 
  private:
-  const CliRequest& request_;
   TransferOptions options_;
   std::unique_ptr<TransferState> state_;
   // The engine outlives the session, as it outlives the window.
