@@ -4,7 +4,7 @@ set -euo pipefail
 # What building and running the tool need (the test framework included: the
 # build's configure step looks for it).
 TELVANO_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev
-                  fonts-dejavu-core fonts-dejavu-extra)
+                  libcli11-dev fonts-dejavu-core fonts-dejavu-extra)
 # What making the Debian package adds: dpkg-shlibdeps for its dependencies,
 # and `file`, which CPack uses to find the programs in it.
 TELVANO_PACKAGE_PACKAGES=(dpkg-dev file)
