@@ -1,7 +1,7 @@
 #include "commands/transfer_session.h"
 
 #include "commands/port_opening.h"
-#include "commands/serial_handler_gate.h"
+#include "transfer/serial_handler_gate.h"
 
 TransferSession::TransferSession(TransferState& state, TransferOptions& options,
                                  SerialLink& engine, UiExecutor& ui, WindowOps& window,

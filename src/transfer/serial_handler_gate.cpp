@@ -1,4 +1,4 @@
-#include "commands/serial_handler_gate.h"
+#include "transfer/serial_handler_gate.h"
 
 void SerialHandlerGate::pass(SerialLink& engine, int code) {
   // Reports come one at a time from one worker, so holding the lock for the
