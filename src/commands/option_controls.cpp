@@ -1,5 +1,7 @@
 #include "commands/option_controls.h"
 
+#include <algorithm>
+
 #include "transfer/converter_controls.h"
 
 namespace {
@@ -28,6 +30,11 @@ void CheckBox1Click(WindowOps& window, TransferOptions& options) {
 
 void CheckBox2Click(WindowOps& window, TransferOptions& options) {
   options.multiBlocks = window.isChecked(Control::CheckBox2);
+}
+
+void SpinEdit_PauseChange(WindowOps& window, TransferOptions& options) {
+  options.pauseAfterBlockMs =
+      std::clamp(window.value(Control::SpinEdit_Pause), 0, kMaxPauseAfterBlockMs);
 }
 
 void ShowOptions(WindowOps& window, const TransferOptions& options) {

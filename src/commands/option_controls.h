@@ -21,6 +21,11 @@ void CheckBox1Click(WindowOps& window, TransferOptions& options);
 // CheckBox2, "multi blocks". Only the option changes.
 void CheckBox2Click(WindowOps& window, TransferOptions& options);
 
+// SpinEdit_Pause, "pause after each block": the pause a write makes after
+// each block, held to 0..kMaxPauseAfterBlockMs. Only the option changes; a
+// running write keeps the pause it started with.
+void SpinEdit_PauseChange(WindowOps& window, TransferOptions& options);
+
 // Sets RadioGroup1, CheckBox1 and CheckBox2 to the options, in that order.
 // The window runs the click handler of each control whose state changes, as
 // for a user's click, so Label1 follows and the options stay as they are.

@@ -1,5 +1,6 @@
 #include "files/preferences_file.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -8,7 +9,21 @@
 
 namespace {
 
-constexpr const char* kLastFolderKey = "last-folder=";
+constexpr const char* kLastFolderKey = "last-folder";
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool HasLineEnd(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+bool IsLineOf(const std::string& line, const std::string& key) {
+  return line.size() > key.size() && line.compare(0, key.size(), key) == 0 &&
+         line[key.size()] == '=';
+}
 
 }  // namespace
 
@@ -18,24 +33,63 @@ std::string PreferencesFile::path() const {
   return (std::filesystem::path(folder) / kFileName).string();
 }
 
-std::string PreferencesFile::lastFolder() const {
-  std::ifstream in(path());
-  const std::string key = kLastFolderKey;
-  for (std::string line; std::getline(in, line);) {
-    if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
+std::optional<std::string> PreferencesFile::value(const std::string& key) const {
+  for (const std::string& line : ReadLines(path())) {
+    if (IsLineOf(line, key)) return line.substr(key.size() + 1);
   }
-  return {};
+  return std::nullopt;
 }
 
-bool PreferencesFile::setLastFolder(const std::string& folder) {
-  // A line end inside the name would break the file's lines.
-  if (folder.find('\n') != std::string::npos) return false;
+int PreferencesFile::intValue(const std::string& key, int fallback, int minimum,
+                              int maximum) const {
+  const std::optional<std::string> text = value(key);
+  if (!text) return fallback;
+  const std::size_t first = text->find_first_not_of(' ');
+  const std::size_t last = text->find_last_not_of(' ');
+  if (first == std::string::npos) return fallback;
+  const std::string number = text->substr(first, last - first + 1);
+  char* end = nullptr;
+  const long long parsed = std::strtoll(number.c_str(), &end, 10);
+  // strtoll would pass over leading blanks of its own and a '+'.
+  const char lead = number.front();
+  if (end != number.c_str() + number.size() || !(lead == '-' || (lead >= '0' && lead <= '9'))) {
+    return fallback;
+  }
+  // Out of range for strtoll too: its LLONG_MIN/MAX clamp just the same.
+  if (parsed < minimum) return minimum;
+  if (parsed > maximum) return maximum;
+  return static_cast<int>(parsed);
+}
+
+bool PreferencesFile::setValue(const std::string& key, const std::string& value) {
+  // A line end would break the file's lines; '=' would end the key early.
+  if (key.empty() || HasLineEnd(key) || key.find('=') != std::string::npos || HasLineEnd(value)) {
+    return false;
+  }
+  std::vector<std::string> lines = ReadLines(path());
+  bool replaced = false;
+  for (std::string& line : lines) {
+    if (IsLineOf(line, key)) {
+      line = key + "=" + value;
+      replaced = true;
+      break;
+    }
+  }
+  if (!replaced) lines.push_back(key + "=" + value);
+
   if (!settings_.directory().empty()) {
     std::error_code ec;
     std::filesystem::create_directories(settings_.directory(), ec);
   }
-  const std::string text = std::string(kLastFolderKey) + folder + "\n";
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
   return ReplaceFileContents(path(), std::vector<uint8_t>(text.begin(), text.end())).ok();
+}
+
+std::string PreferencesFile::lastFolder() const { return value(kLastFolderKey).value_or(""); }
+
+bool PreferencesFile::setLastFolder(const std::string& folder) {
+  return setValue(kLastFolderKey, folder);
 }
 
 std::string DialogStartFolder(const std::string& lastFolder, const char* home) {

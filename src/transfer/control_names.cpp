@@ -19,6 +19,7 @@ const char* ControlName(Control control) {
     case Control::Label4: return "Label4";
     case Control::Label9: return "Label9";
     case Control::Timer1: return "Timer1";
+    case Control::SpinEdit_Pause: return "SpinEdit_Pause";
   }
   return "?";
 }

@@ -2,6 +2,7 @@
 
 #include "sysex/sysex_bytes.h"
 #include "transfer/dump_report.h"
+#include "transfer/memory_write.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void EndWrite(TransferContext& ctx) {
   const int32_t unsent = s.WriteTotal > handed ? s.WriteTotal - handed : 0;
   ctx.window.appendLog(WriteIncompleteLine(handed, unsent));
   ctx.window.setProgress(0, 0);
+  CancelBlockPause(ctx);
   s.WriteRunning = false;
   s.TransferDone = false;
 }

@@ -5,6 +5,7 @@
 #include "serial/converter.h"
 #include "sysex/sysex_bytes.h"
 #include "sysex/sysex_summary.h"
+#include "transfer/block_pause.h"
 #include "transfer/port_open_check.h"
 #include "transfer/write_check.h"
 
@@ -16,12 +17,22 @@ void LogRemaining(TransferContext& ctx, int32_t count) {
   ctx.window.appendLog(line);
 }
 
+void ShowProgress(TransferContext& ctx) {
+  const TransferState& s = ctx.state;
+  const WriteProgressFigures bar =
+      WriteProgress(s.DataCursor, s.WriteTotal, s.PausesDone, s.PausesTotal, s.WritePauseMs);
+  ctx.window.setProgress(bar.done, bar.total);
+}
+
 // Hands the next chunk of at most 128 bytes to the engine. In single-block
 // mode the data to send ends at its first F7; it always ends at DataLength.
+// With a pause after each block, a block's F7 ends its chunk too, so that
+// the next block can wait.
 void SendChunk(TransferContext& ctx) {
   TransferState& s = ctx.state;
   if (s.Progress <= 0) return;
   const bool multi = ctx.options.multiBlocks;
+  const bool pauses = s.WritePauseMs > 0;
 
   uint8_t chunk[kWriteChunkSize];
   int n = 0;
@@ -32,7 +43,13 @@ void SendChunk(TransferContext& ctx) {
     const bool endOfData = s.Progress - n <= 0;
     if (endOfData || (!multi && b == kSysExEnd)) {
       s.TransferDone = true;
+      ++s.BlocksSent;
       ctx.window.beep();
+      break;
+    }
+    if (pauses && b == kSysExEnd) {
+      s.PauseDue = true;
+      ++s.BlocksSent;
       break;
     }
   }
@@ -41,12 +58,40 @@ void SendChunk(TransferContext& ctx) {
   s.BlockInFlight = true;
   s.Progress -= n;
   LogRemaining(ctx, s.Progress);
-  ctx.window.setProgress(s.DataCursor, s.WriteTotal);
+  ShowProgress(ctx);
   // The write is only complete once the engine reports its last chunk gone:
   // a port lost before that must not be reported as a finished write.
 }
 
+// The pause after a block is over: the next block goes out, unless the write
+// has ended meanwhile.
+void ResumeAfterPause(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  s.PauseWaiting = false;
+  if (!s.WriteRunning) return;
+  // Whatever closes the port cancels the pause; should it still come, no
+  // byte goes to a port that is gone, and the write ends unfinished.
+  if (PortLostMeanwhile(ctx, "the rest was not written.")) {
+    s.WriteRunning = false;
+    s.SendMode = false;
+    s.TransferDone = false;
+    ctx.window.setProgress(0, 0);
+    ctx.window.setCommandControlsEnabled(true);
+    return;
+  }
+  ++s.PausesDone;
+  if (!s.BlockInFlight) SendChunk(ctx);
+}
+
 }  // namespace
+
+void CancelBlockPause(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  s.PauseDue = false;
+  if (!s.PauseWaiting) return;
+  s.PauseWaiting = false;
+  ctx.window.runAfter(0, {});
+}
 
 void Bt_StoreClick(TransferContext& ctx) {
   if (!RequirePortOpen(ctx)) return;
@@ -73,6 +118,10 @@ void Bt_StoreClick(TransferContext& ctx) {
     }
   }
   s.WriteTotal = static_cast<int32_t>(toSend);
+  s.WritePauseMs = WritePauseMs(ctx.options.pauseAfterBlockMs);
+  s.PausesTotal = s.WritePauseMs > 0
+                      ? CountBlocks(s.DataBuffer.data(), static_cast<int32_t>(toSend)) - 1
+                      : 0;
 
   if (s.TestBusy) {
     // The test still offers its blocks from its pauses; the write starts as
@@ -101,6 +150,10 @@ void Bt_StoreClick(TransferContext& ctx) {
   s.WriteRunning = true;
   s.DataCursor = 0;
   s.Progress = s.DataLength;
+  s.PauseDue = false;
+  s.PauseWaiting = false;
+  s.BlocksSent = 0;
+  s.PausesDone = 0;
   // A block of the test may still be on its way; its SendDone sends the
   // first chunk then.
   if (!s.BlockInFlight) SendChunk(ctx);
@@ -123,9 +176,20 @@ std::optional<ConverterType> SendNextChunk(TransferContext& ctx) {
       std::snprintf(line, sizeof line, kBytesNotSent, notSent);
       ctx.window.appendLog(line);
     }
+    if (s.WritePauseMs > 0) ctx.window.appendLog(BlocksSentLine(s.BlocksSent, s.WritePauseMs));
     // The controls come back with the finish, once the line is put back:
     // a dump armed before that would run on the write's line settings.
     return ctx.options.converter();
+  }
+  // The pause's end sends the next block; nothing sends it sooner.
+  if (s.PauseWaiting) return std::nullopt;
+  if (s.PauseDue) {
+    // The block has left the line: the instrument stores it while the
+    // window goes on, and the next block follows when the pause is over.
+    s.PauseDue = false;
+    s.PauseWaiting = true;
+    ctx.window.runAfter(s.WritePauseMs, [&ctx] { ResumeAfterPause(ctx); });
+    return std::nullopt;
   }
   if (s.DataLength > 0) SendChunk(ctx);
   return std::nullopt;

@@ -6,7 +6,11 @@
 #include "transfer/transfer_context.h"
 
 // "Write to memory" (Bt_Store): sends DataBuffer in chunks of at most 128
-// bytes, each after the previous one's SendDone.
+// bytes, each after the previous one's SendDone. With a pause after each
+// block (TransferOptions::pauseAfterBlockMs), each block ends a chunk, and
+// the next block starts when the pause has passed after the previous one's
+// SendDone, on the window's one-shot timer (WindowOps::runAfter): the window
+// is served as usual meanwhile.
 void Bt_StoreClick(TransferContext& ctx);
 
 // Runs for every SendDone, on the UI thread. When the write's last chunk has
@@ -15,6 +19,11 @@ void Bt_StoreClick(TransferContext& ctx);
 // the window) and then calls FinishWrite.
 std::optional<ConverterType> SendNextChunk(TransferContext& ctx);
 void FinishWrite(TransferContext& ctx);
+
+// Whatever ends a write during its pause (the port closed, the link lost,
+// the tool closing) cancels the timer's task, so that nothing is sent
+// afterwards. Does nothing when no pause runs.
+void CancelBlockPause(TransferContext& ctx);
 
 inline constexpr const char* kFirstOpenFile = " First open the SysEx file ! ";
 inline constexpr const char* kWriteCompleted = " Memory bulk loading completed. ";

@@ -1,5 +1,7 @@
 #include "transfer/reset_transfer.h"
 
+#include "transfer/memory_write.h"
+
 void ResetTransfer(TransferContext& ctx, ResetVariant variant) {
   TransferState& s = ctx.state;
   if (variant == ResetVariant::Overload) s.TransferDone = true;
@@ -22,6 +24,8 @@ void ResetTransfer(TransferContext& ctx, ResetVariant variant) {
     s.WriteConfirmed = false;
     // A new connection, or none: no SendDone of the old one is coming.
     s.BlockInFlight = false;
+    // Nor may a write's pause send its next block.
+    CancelBlockPause(ctx);
   }
   // An empty buffer has nothing left to send, so nothing may keep throwing
   // received bytes away after a refused file.

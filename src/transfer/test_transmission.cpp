@@ -101,84 +101,88 @@ bool SendMessage(TransferContext& ctx, const uint8_t* bytes, int count,
   return sent;
 }
 
-void SendChord(TransferContext& ctx) {
+// True once the Note On went out.
+bool SendChord(TransferContext& ctx) {
   static const uint8_t kStop[] = {0xFC};
   static const uint8_t kProgram[] = {0xC0, 0x00};
 
   SendMessage(ctx, kStop, 1);
   PauseAndServe(ctx, 100);
-  if (!ctx.state.PortOpen) return;
+  if (!ctx.state.PortOpen) return false;
   SendMessage(ctx, kProgram, 2);
   PauseAndServe(ctx, 100);
-  if (!ctx.state.PortOpen) return;
+  if (!ctx.state.PortOpen) return false;
   // Sounding from the moment the engine has the Note On: a close served
   // right after must send the Note Off.
-  if (!SendMessage(ctx, kNotesOn, 7, [&ctx] { ctx.state.ChordSounding = true; })) return;
+  if (!SendMessage(ctx, kNotesOn, 7, [&ctx] { ctx.state.ChordSounding = true; })) return false;
   ctx.window.processPendingWork();
   for (int i = 0; i < 20 && ChordGoesOn(ctx.state); ++i) PauseAndServe(ctx, 100);
-  if (!ChordGoesOn(ctx.state)) return;
+  if (!ChordGoesOn(ctx.state)) return true;
   ctx.state.ChordSounding = false;
   SendMessage(ctx, kNotesOff, 7);
   ctx.window.processPendingWork();
   ctx.window.pause(10);
+  return true;
 }
 
 // Typed SysEx messages, in blocks of at most a write chunk, each offered once
 // the one before has left. The echo shows what went out, filled-in checksums
-// included, once the engine has taken it all.
-void SendTypedSysEx(TransferContext& ctx, const std::vector<uint8_t>& bytes) {
+// included, once the engine has taken it all. True then.
+bool SendTypedSysEx(TransferContext& ctx, const std::vector<uint8_t>& bytes) {
   const int total = static_cast<int>(bytes.size());
   for (int at = 0; at < total; at += kWriteChunkSize) {
     WaitForBlockToLeave(ctx);
-    if (PortLostMeanwhile(ctx, "nothing sent.")) return;
+    if (PortLostMeanwhile(ctx, "nothing sent.")) return false;
     const int count = std::min(kWriteChunkSize, total - at);
     if (!Offer(ctx, bytes.data() + at, count)) {
       ctx.window.appendLog(HexLine(bytes.data(), total, kNotSentLead));
-      return;
+      return false;
     }
   }
   PauseAndServe(ctx, 100);
   ctx.window.appendLog(" <" + HexBytes(bytes.data(), total));
+  return true;
 }
 
 }  // namespace
 
-void Button_SendClick(TransferContext& ctx) {
+bool Button_SendClick(TransferContext& ctx) {
   TransferState& s = ctx.state;
-  if (s.TestBusy) return;
-  if (!RequirePortOpen(ctx)) return;
+  if (s.TestBusy) return false;
+  if (!RequirePortOpen(ctx)) return false;
   ctx.window.processPendingWork();
-  if (PortLostMeanwhile(ctx, "nothing sent.")) return;
+  if (PortLostMeanwhile(ctx, "nothing sent.")) return false;
 
   const std::string text = ctx.window.text(Control::Edit_Data);
   const TypedMessages typed = ReadTypedMessages(text);
   if (typed.kind == TypedMessages::Kind::Refused) {
     ctx.window.appendLog(" Not sent: " + typed.reason + " ");
     ctx.window.beep();
-    return;
+    return false;
   }
   // A capture waiting for its dump takes a request for it, which the
   // synthesizer answers with the dump; other traffic would only confuse it.
   if (s.DumpArmed && !s.TransferDone && typed.kind != TypedMessages::Kind::SysEx) {
     ctx.window.appendLog(kOnlyRequestWhileArmed);
     ctx.window.beep();
-    return;
+    return false;
   }
   s.TestBusy = true;
 
+  bool sent = false;
   if (typed.kind == TypedMessages::Kind::SysEx) {
-    SendTypedSysEx(ctx, typed.bytes);
+    sent = SendTypedSysEx(ctx, typed.bytes);
   } else if (!text.empty()) {
     const std::vector<uint8_t> bytes = TextToBytes(text);
     WaitForBlockToLeave(ctx);
     if (!PortLostMeanwhile(ctx, "nothing sent.")) {
-      const bool sent = Offer(ctx, bytes.data(), static_cast<int>(bytes.size()));
+      sent = Offer(ctx, bytes.data(), static_cast<int>(bytes.size()));
       PauseAndServe(ctx, 100);
       ctx.window.appendLog(sent ? " < " + text : std::string(kNotSentLead) + " " + text);
     }
   } else {
     ctx.window.processPendingWork();
-    SendChord(ctx);
+    sent = SendChord(ctx);
   }
   s.TestBusy = false;
   s.ChordSounding = false;
@@ -187,6 +191,7 @@ void Button_SendClick(TransferContext& ctx) {
     s.WriteQueued = false;
     Bt_StoreClick(ctx);
   }
+  return sent;
 }
 
 void EndChordEarly(TransferContext& ctx) {

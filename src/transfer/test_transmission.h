@@ -7,7 +7,9 @@
 // text of SysEx messages in hex (see sysex/typed_messages.h) goes out as
 // those bytes; it is the one thing that may be sent while a capture waits
 // for its dump, so that the user can arm it and then ask the synthesizer.
-void Button_SendClick(TransferContext& ctx);
+// True when what the field asked for went out: its text or messages whole,
+// or, with the field empty, the chord's Note On.
+bool Button_SendClick(TransferContext& ctx);
 
 // Something ends the test while its chord sounds (the port is closed, the
 // tool exits): the chord's Note Off goes out first, so no note is left

@@ -63,6 +63,21 @@ struct TransferState {
   int32_t WriteTotal = 0;
   // The queued write (WriteQueued) has already passed the look at its data.
   bool WriteConfirmed = false;
+  // The pause after each block of the running write, fixed when it starts:
+  // a change of the option meanwhile is for the next write. 0: the blocks go
+  // back to back, in chunks that may span them.
+  int32_t WritePauseMs = 0;
+  // The chunk in flight ends a block and more follows: its SendDone starts
+  // the pause instead of the next chunk.
+  bool PauseDue = false;
+  // A pause between two blocks runs: the window's one-shot timer holds the
+  // rest of the write. Whatever ends the write meanwhile cancels it.
+  bool PauseWaiting = false;
+  // The running write's blocks handed to the port so far, its pauses over
+  // so far, and the pauses it makes in all (one fewer than its blocks).
+  int32_t BlocksSent = 0;
+  int32_t PausesDone = 0;
+  int32_t PausesTotal = 0;
   // A single-block dump has ended and more than line noise came after it;
   // the user has been told so once for this dump.
   bool DataAfterBlockNoted = false;

@@ -26,6 +26,7 @@ enum class Control {
   Label4,       // the status line above the log
   Label9,       // port status: "Closed" / "Open"
   Timer1,       // the 100 ms tick (multi-block end, settling time)
+  SpinEdit_Pause,  // "pause after each block" of a write, in ms, under Edit_Data
 };
 
 // The seven controls that a running transfer disables, always switched in
@@ -65,6 +66,17 @@ class WindowOps {
   // ItemIndex of RadioGroup1 (-1: nothing chosen). Same rule for setting.
   virtual int itemIndex(Control control) = 0;
   virtual void setItemIndex(Control control, int index) = 0;
+  // Value of the number box SpinEdit_Pause. Same rule for setting: a
+  // different value runs its change handler. A front end without number
+  // boxes keeps these: it reads 0 and shows nothing.
+  virtual int value(Control control) {
+    (void)control;
+    return 0;
+  }
+  virtual void setValue(Control control, int value) {
+    (void)control;
+    (void)value;
+  }
 
   // The port list of ComboBox1: each item shows its name and description;
   // choosing one puts the name alone into the box. Replacing the list leaves

@@ -14,6 +14,7 @@
 #include "commands/option_controls.h"
 #include "commands/settings_mapping.h"
 #include "commands/sysex_file_commands.h"
+#include "commands/window_preferences.h"
 #include "transfer/dump_capture.h"
 #include "transfer/memory_write.h"
 #include "transfer/test_transmission.h"
@@ -21,6 +22,7 @@
 #include "commands/exit_sequence.h"
 #include "ui/guarded_call.h"
 #include "ui/log_pane.h"
+#include "ui/pause_spin_box.h"
 #include "commands/port_opening.h"
 #include "ui/port_combo_box.h"
 #include "ui/qt_ui_executor.h"
@@ -52,6 +54,7 @@ TForm1::TForm1(Services services)
       engine_(services.engine),
       settings_(services.settings),
       listPorts_(std::move(services.listPorts)),
+      preferences_(services.preferences),
       dialogs_(OrRealDialogs(std::move(services.dialogs))),
       executor_(std::make_unique<QtUiExecutor>()),
       window_(std::make_unique<QtWindowOps>(*this, *executor_, *dialogs_, services.preferences)),
@@ -99,6 +102,10 @@ void TForm1::connectHandlers() {
   // through QtWindowOps.
   onClick(CheckBox1, &TForm1::CheckBox1Click);
   onClick(CheckBox2, &TForm1::CheckBox2Click);
+  // A value the user has finished with (see PauseSpinBox); the program's
+  // own settings run the handler through QtWindowOps.
+  connect(SpinEdit_Pause, &QSpinBox::valueChanged, this,
+          [this] { RunGuarded([this] { SpinEdit_PauseChange(); }); });
   connect(RadioGroup1, &RadioGroup::itemClicked, this,
           [this] { RunGuarded([this] { RadioGroup1Click(); }); });
   // The user's pick from the list and every edit of the typed text; the
@@ -117,6 +124,7 @@ void TForm1::connectHandlers() {
 
 void TForm1::FormCreate() {
   ReadSettings(settings_, *window_, options_);
+  if (preferences_ != nullptr) RestoreWindowPreferences(*preferences_, *window_, options_);
   FillPortList(*window_, options_, listPorts_ ? listPorts_() : std::vector<PortChoice>{});
 }
 
@@ -128,7 +136,11 @@ void TForm1::ComboBox1DropDown() {
 void TForm1::RadioGroup1Click() { ::RadioGroup1Click(*window_, options_); }
 void TForm1::CheckBox1Click() { ::CheckBox1Click(*window_, options_); }
 void TForm1::CheckBox2Click() { ::CheckBox2Click(*window_, options_); }
-void TForm1::Button_SendClick() { ::Button_SendClick(ctx_); }
+void TForm1::Button_SendClick() { SendTestKeepingText(ctx_, preferences_); }
+void TForm1::SpinEdit_PauseChange() {
+  ::SpinEdit_PauseChange(*window_, options_);
+  if (preferences_ != nullptr) StorePauseAfterBlock(*preferences_, options_);
+}
 void TForm1::Button2Click() { ::Button2Click(ctx_); }
 void TForm1::Button1Click() { ::Button1Click(ctx_); }
 void TForm1::Bt_LoadClick() { ::Bt_LoadClick(ctx_); }

@@ -23,6 +23,7 @@ class AutoSizeLabel;
 class BevelFrame;
 class ProgressBevel;
 class LogPane;
+class PauseSpinBox;
 class QtUiExecutor;
 class QtWindowOps;
 class RadioGroup;
@@ -47,7 +48,8 @@ class TForm1 : public QWidget {
     PortLister listPorts;
     // Null: the real message boxes and file dialogs.
     std::unique_ptr<UserDialogs> dialogs;
-    // Null: the file dialogs remember no folder between runs.
+    // Null: the file dialogs remember no folder between runs, and the pause
+    // and the test text are not kept either.
     PreferencesFile* preferences = nullptr;
   };
 
@@ -73,6 +75,7 @@ class TForm1 : public QWidget {
   void CheckBox1Click();
   void CheckBox2Click();
   void Button_SendClick();
+  void SpinEdit_PauseChange();
   void Button2Click();
   void Button1Click();
   void Bt_LoadClick();
@@ -107,6 +110,8 @@ class TForm1 : public QWidget {
   LogPane* Memo;
   QTimer* Timer1;
   AutoSizeLabel* Label3;
+  AutoSizeLabel* Label5;
+  PauseSpinBox* SpinEdit_Pause;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -123,6 +128,8 @@ class TForm1 : public QWidget {
   SerialLink& engine_;
   SettingsFile& settings_;
   PortLister listPorts_;
+  // Null: nothing is kept between runs.
+  PreferencesFile* preferences_;
   std::unique_ptr<UserDialogs> dialogs_;
   std::unique_ptr<QtUiExecutor> executor_;
   std::unique_ptr<QtWindowOps> window_;

@@ -15,6 +15,7 @@
 #include "ui/progress_bevel.h"
 #include "ui/com_main_form.h"
 #include "ui/log_pane.h"
+#include "ui/pause_spin_box.h"
 #include "ui/port_combo_box.h"
 #include "ui/radio_group.h"
 #include "ui/status_light.h"
@@ -93,6 +94,11 @@ void TForm1::buildControls() {
   Button_Send = MakeButton("Button_Send", "Send test", {400, 312, 89, 25}, this);
   Button_Send->setDefault(true);
 
+  // The free row under the test data field.
+  Label5 = MakeLabel("Label5", QStringLiteral("pause after each block"), {192, 340, 113, 13}, this);
+  SpinEdit_Pause = Named(new PauseSpinBox(this), "SpinEdit_Pause");
+  SpinEdit_Pause->setGeometry(312, 337, 81, 21);
+
   CheckBox1 = Named(new QCheckBox(QStringLiteral("virtual  (USB)"), this), "CheckBox1");
   CheckBox1->setGeometry(24, 336, 97, 17);
 
@@ -156,7 +162,7 @@ void TForm1::setTabOrder() {
   // Panel1 holds RadioGroup1 alone among the controls that take the focus.
   QWidget* order[] = {Button4,   Button_Open, Button2,
                       Button1,   Bt_Load,     Bt_Store,
-                      Button_Send, Edit_Data, Button3,
+                      Button_Send, Edit_Data, SpinEdit_Pause, Button3,
                       RadioGroup1->item(0), RadioGroup1->item(1), ComboBox1,
                       CheckBox1, CheckBox2,   Memo};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "ui/file_filter.h"
 #include "ui/guarded_call.h"
 #include "ui/log_pane.h"
+#include "ui/pause_spin_box.h"
 #include "ui/port_combo_box.h"
 #include "ui/progress_bevel.h"
 #include "ui/qt_ui_executor.h"
@@ -65,6 +68,7 @@ QWidget* QtWindowOps::widget(Control control) const {
     case Control::Label1: return form_.Label1;
     case Control::Label4: return form_.Label4;
     case Control::Label9: return form_.Label9;
+    case Control::SpinEdit_Pause: return form_.SpinEdit_Pause;
     case Control::Timer1: return nullptr;
   }
   return nullptr;
@@ -134,6 +138,23 @@ void QtWindowOps::setItemIndex(Control control, int index) {
   if (control != Control::RadioGroup1 || form_.RadioGroup1->itemIndex() == index) return;
   form_.RadioGroup1->setItemIndex(index);
   form_.RadioGroup1Click();
+}
+
+int QtWindowOps::value(Control control) {
+  auto* box = qobject_cast<QSpinBox*>(widget(control));
+  return box != nullptr ? box->value() : 0;
+}
+
+void QtWindowOps::setValue(Control control, int value) {
+  auto* box = qobject_cast<QSpinBox*>(widget(control));
+  if (box == nullptr) return;
+  const int before = box->value();
+  {
+    // The user's signal stays for the user; the handler runs once, below.
+    const QSignalBlocker quiet(box);
+    box->setValue(value);
+  }
+  if (box->value() != before && control == Control::SpinEdit_Pause) form_.SpinEdit_PauseChange();
 }
 
 void QtWindowOps::setPortList(const std::vector<PortChoice>& choices) {

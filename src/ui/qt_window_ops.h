@@ -32,6 +32,8 @@ class QtWindowOps final : public WindowOps {
   void setChecked(Control control, bool checked) override;
   int itemIndex(Control control) override;
   void setItemIndex(Control control, int index) override;
+  int value(Control control) override;
+  void setValue(Control control, int value) override;
   void setPortList(const std::vector<PortChoice>& choices) override;
   void setPortLamp(bool lit) override;
   void setProgress(long done, long total) override;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "serial/tserial_event.h"
 #include "support/sim_process.h"
 #include "ui/form_harness.h"
+#include "ui/pause_spin_box.h"
 
 namespace {
 
@@ -222,6 +225,62 @@ TEST_F(SynthFlows, ClosingDuringAWriteEndsItAndTheNextWriteIsWhole) {
   loadFile(file("big.syx"));
   click(h.form->Bt_Store);
   EXPECT_EQ(simLine("compare:", 60000), std::optional<std::string>("compare: match"));
+}
+
+TEST_F(SynthFlows, ASlowSynthesizerLosesBlocksUnlessTheWritePausesAfterEach) {
+  const Bytes data = Dump({300, 300, 300, 300, 300});
+  WriteBytes(file("patch.syx"), data);
+  startSim({"--min-gap-ms", "50", "--expect", file("patch.syx").string(), "--idle-ms", "700"});
+  openPort();
+  setMultiBlocks(true);
+
+  // Back to back, each block after the first comes too soon.
+  ASSERT_EQ(h.form->SpinEdit_Pause->value(), 0);
+  loadFile(file("patch.syx"));
+  click(h.form->Bt_Store);
+  ASSERT_TRUE(simLine("received:"));
+  const auto lost = simLine("dropped:");
+  ASSERT_TRUE(lost);
+  EXPECT_NE(field(*lost, "blocks"), "0");
+  const auto partial = simLine("compare:");
+  ASSERT_TRUE(partial);
+  EXPECT_NE(*partial, "compare: match");
+  ASSERT_TRUE(ServeUntil([&] { return !h.state->WriteRunning; }));
+
+  // As the user sets it: the box's own change.
+  h.form->SpinEdit_Pause->setValue(60);
+  ASSERT_EQ(h.options.pauseAfterBlockMs, 60);
+  loadFile(file("patch.syx"));
+  click(h.form->Bt_Store);
+  const auto received = simLine("received:");
+  ASSERT_TRUE(received);
+  EXPECT_EQ(field(*received, "blocks"), "5");
+  EXPECT_EQ(simLine("dropped:"), std::optional<std::string>("dropped: blocks=0"));
+  EXPECT_EQ(simLine("compare:"), std::optional<std::string>("compare: match"));
+  ASSERT_TRUE(ServeUntil([&] { return !h.state->WriteRunning; }));
+  EXPECT_TRUE(h.logHas(" Memory bulk loading completed. "));
+  EXPECT_TRUE(h.logHas(" 5 blocks sent, 60 ms pause after each "));
+  EXPECT_TRUE(h.form->Bt_Store->isEnabled());
+}
+
+TEST_F(SynthFlows, ASilentSynthesizerAnswersARequestTypedAfterMemoryDump) {
+  startSim({"--answer", "F0 43 20 09 F7", "--blocks", "3", "--block-size", "700", "--gap-ms",
+            "100", "--rate", "10x", "--save-sent", file("sent.syx").string()});
+  openPort();
+  setMultiBlocks(true);
+  click(h.form->Button2);
+  ASSERT_TRUE(h.state->DumpArmed);
+
+  h.form->Edit_Data->setFocus();
+  QTest::keyClicks(h.form->Edit_Data, QStringLiteral("F0 43 20 09 F7"));
+  click(h.form->Button_Send);
+  ASSERT_TRUE(simLine("sent:"));
+  ASSERT_TRUE(ServeUntil([&] { return h.state->TransferDone; }, 10000));
+
+  saveAs(file("dump.syx"));
+  const Bytes sent = ReadBytes(file("sent.syx"));
+  ASSERT_EQ(sent.size(), 2100u);
+  EXPECT_EQ(ReadBytes(file("dump.syx")), sent);
 }
 
 }  // namespace

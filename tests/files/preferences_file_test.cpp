@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "file_test_support.h"
@@ -13,6 +14,8 @@ namespace {
 
 using namespace files_test;
 namespace fs = std::filesystem;
+
+Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 class PreferencesFileTest : public testing::Test {
  protected:
@@ -68,6 +71,66 @@ TEST_F(PreferencesFileTest, ANameThatWouldBreakTheLinesIsNotStored) {
   ASSERT_TRUE(preferences.setLastFolder("/kept"));
   EXPECT_FALSE(preferences.setLastFolder("/a\nlast-folder=/b"));
   EXPECT_EQ(preferences.lastFolder(), "/kept");
+}
+
+TEST_F(PreferencesFileTest, EachKeyKeepsTheOthersAndLinesItDoesNotKnow) {
+  SettingsFile settings(configDir());
+  settings.read();
+  PreferencesFile preferences(settings);
+  fs::create_directories(configDir());
+  // A newer version's key, a comment and a blank line, as someone left them.
+  WriteBytes(preferences.path(), AsBytes("# kept by hand\nfuture-key=x=y\n\nlast-folder=/old\n"));
+
+  ASSERT_TRUE(preferences.setValue("test-text", " F0 43 20 09 F7 "));
+  ASSERT_TRUE(preferences.setLastFolder("/new"));
+  ASSERT_TRUE(preferences.setValue("pause-after-block-ms", "60"));
+  ASSERT_TRUE(preferences.setValue("test-text", ""));
+
+  EXPECT_EQ(ReadBytes(preferences.path()),
+            AsBytes("# kept by hand\nfuture-key=x=y\n\nlast-folder=/new\ntest-text=\n"
+                    "pause-after-block-ms=60\n"));
+  EXPECT_EQ(preferences.value("future-key"), "x=y");
+  EXPECT_EQ(preferences.value("test-text"), "");
+  EXPECT_EQ(preferences.value("missing"), std::nullopt);
+  // A key is a whole key, not the start of another.
+  EXPECT_EQ(preferences.value("future"), std::nullopt);
+  EXPECT_EQ(preferences.value("last-folder"), "/new");
+}
+
+TEST_F(PreferencesFileTest, ValuesThatWouldBreakTheFileAreRefused) {
+  SettingsFile settings(configDir());
+  settings.read();
+  PreferencesFile preferences(settings);
+  ASSERT_TRUE(preferences.setValue("test-text", "hello"));
+  EXPECT_FALSE(preferences.setValue("test-text", "a\ntest-text=b"));
+  EXPECT_FALSE(preferences.setValue("test-text", "a\rb"));
+  EXPECT_FALSE(preferences.setValue("a=b", "c"));
+  EXPECT_FALSE(preferences.setValue("", "c"));
+  EXPECT_FALSE(preferences.setValue("x\ny", "c"));
+  EXPECT_EQ(ReadBytes(preferences.path()), AsBytes("test-text=hello\n"));
+}
+
+TEST_F(PreferencesFileTest, WholeNumbersFallBackWhenBadAndStayInRange) {
+  SettingsFile settings(configDir());
+  settings.read();
+  PreferencesFile preferences(settings);
+  EXPECT_EQ(preferences.intValue("n", 7, 0, 5000), 7) << "nothing stored";
+  struct Case {
+    const char* stored;
+    int expected;
+  };
+  const Case cases[] = {
+      {"60", 60},      {" 60 ", 60},  {"0", 0},          {"5000", 5000},
+      {"5001", 5000},  {"-1", 0},     {"99999999999999999999", 5000},
+      {"-99999999999999999999", 0},   {"", 7},           {"  ", 7},
+      {"abc", 7},      {"60ms", 7},   {"6 0", 7},        {"+60", 7},
+      {"0x10", 7},     {"1e3", 7},    {"-", 7},          {"3.5", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("stored \"") + c.stored + "\"");
+    ASSERT_TRUE(preferences.setValue("n", c.stored));
+    EXPECT_EQ(preferences.intValue("n", 7, 0, 5000), c.expected);
+  }
 }
 
 TEST(DialogStartFolderTest, LastFolderWhileItExistsElseHome) {

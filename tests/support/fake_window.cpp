@@ -20,6 +20,7 @@ FakeWindow::FakeWindow() {
   indexes[Control::RadioGroup1] = 0;
   checked[Control::CheckBox1] = false;
   checked[Control::CheckBox2] = false;
+  values[Control::SpinEdit_Pause] = 0;
 }
 
 void FakeWindow::appendLog(const std::string& line) {
@@ -65,6 +66,16 @@ int FakeWindow::itemIndex(Control control) {
 void FakeWindow::setItemIndex(Control control, int index) {
   effects.push_back(std::string("index ") + ControlName(control) + "=" + std::to_string(index));
   indexes[control] = index;
+}
+
+int FakeWindow::value(Control control) {
+  if (choicesOffLimits) ReadOfAChoice(control);
+  return values[control];
+}
+
+void FakeWindow::setValue(Control control, int value) {
+  effects.push_back(std::string("value ") + ControlName(control) + "=" + std::to_string(value));
+  values[control] = value;
 }
 
 void FakeWindow::setPortList(const std::vector<PortChoice>& choices) {

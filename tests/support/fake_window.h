@@ -17,6 +17,7 @@
 //   "error: <text>"        showError        "ask: <text>"         askYesNo
 //   "open-dialog"          chooseOpenFile   "save-dialog"         chooseSaveFile
 //   "check CheckBox1=1"    setChecked       "index RadioGroup1=1" setItemIndex
+//   "value SpinEdit_Pause=60"               setValue
 //   "ports a,b"            setPortList      "lamp on"/"lamp off"  setPortLamp
 //   "process"              processPendingWork
 //   "pause 100"            pause
@@ -37,6 +38,8 @@ class FakeWindow : public WindowOps {
   void setChecked(Control control, bool checked) override;
   int itemIndex(Control control) override;
   void setItemIndex(Control control, int index) override;
+  int value(Control control) override;
+  void setValue(Control control, int value) override;
   void setPortList(const std::vector<PortChoice>& choices) override;
   void setPortLamp(bool lit) override;
   void setProgress(long done, long total) override;
@@ -59,6 +62,7 @@ class FakeWindow : public WindowOps {
   std::map<Control, bool> enabled;   // absent: enabled
   std::map<Control, bool> checked;
   std::map<Control, int> indexes;
+  std::map<Control, int> values;
   std::vector<std::string> portList;  // the names
   std::vector<std::string> portDescriptions;
   bool lampLit = false;
@@ -78,7 +82,7 @@ class FakeWindow : public WindowOps {
   std::vector<std::string> dialogArguments;  // fileName / defaultExt given
 
   // Set, any read of a choice control's state (CheckBox1, CheckBox2,
-  // RadioGroup1, the text of ComboBox1) fails the test: the logic takes the
+  // RadioGroup1, SpinEdit_Pause, the text of ComboBox1) fails the test: the logic takes the
   // user's choices from TransferOptions, never from the window. Only the
   // controls' own click handlers may read them.
   bool choicesOffLimits = false;

@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "support/buffer_loading.h"
-#include "support/transfer_fixture.h"
+#include "support/write_fixture.h"
 #include "transfer/dump_capture.h"
 #include "transfer/memory_write.h"
 #include "transfer/reset_transfer.h"
@@ -13,57 +12,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-struct WriteFixture : TransferFixture {
-  InlineUiExecutor ui;
-  SerialEventDispatch dispatch{ctx, ui};
-
-  WriteFixture() { openPort(); }
-
-  // What a file load leaves behind.
-  void load(const Bytes& data) {
-    LoadIntoBuffer(state, data);
-    // Much of the data here is not SysEx at all; the question that asks
-    // before such data is written is answered Yes, and tested on its own.
-    window.yesNoAnswers.assign({true});
-  }
-  // Plays the engine: the block in flight has been written.
-  void sendDone() {
-    link.completeSend();
-    dispatch.OnSerialEvent(link, ToCode(SerialEvent::SendDone));
-  }
-  // Runs the whole write: every chunk's SendDone, then one more.
-  void runWrite() {
-    Bt_StoreClick(ctx);
-    for (int guard = 0; guard < 20000 && (state.WriteRunning || link.writePending); ++guard) {
-      sendDone();
-    }
-  }
-  std::vector<std::size_t> chunkSizes() const {
-    std::vector<std::size_t> out;
-    for (const auto& b : link.blocks) out.push_back(b.bytes.size());
-    return out;
-  }
-  std::vector<std::string> countLines() const {
-    std::vector<std::string> out;
-    for (const auto& l : window.log) {
-      if (l.rfind(" < ", 0) == 0) out.push_back(l);
-    }
-    return out;
-  }
-};
-
-Bytes Block(std::size_t size, uint8_t fill = 0x11) {
-  Bytes b(size, fill);
-  b.front() = 0xF0;
-  b.back() = 0xF7;
-  return b;
-}
-
-Bytes Concat(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 struct ChunkCase {
   const char* name;

@@ -41,7 +41,8 @@ const QStringList kExpectedHelp = {
     "The port and the options are stored in the file ~/.config/telvano/TELVANO.ini (or "
     "$XDG_CONFIG_HOME/telvano/TELVANO.ini when XDG_CONFIG_HOME is set), written on Exit; a "
     "TELVANO.ini in the folder the program starts in is used instead when there is one.",
-    "The folder the file dialogs used last is kept in preferences.ini, beside it.",
+    "The folder the file dialogs used last, the pause after each block and the text last sent "
+    "with Send test are kept in preferences.ini, beside it.",
 };
 
 QStringList Lines(const QPlainTextEdit* memo) {

@@ -17,6 +17,7 @@
 #include "transfer/window_ops.h"
 #include "ui/auto_size_label.h"
 #include "ui/file_filter.h"
+#include "ui/pause_spin_box.h"
 #include "ui/radio_group.h"
 #include "ui/status_light.h"
 
@@ -40,6 +41,8 @@ const ControlCase kControls[] = {
     {"Edit_Data", "Form1", {192, 312, 201, 21}, "", false},
     {"Button_Send", "Form1", {400, 312, 89, 25}, "Send test", false},
     {"CheckBox1", "Form1", {24, 336, 97, 17}, "virtual  (USB)", false},
+    {"Label5", "Form1", {192, 340, 113, 13}, "pause after each block", true},
+    {"SpinEdit_Pause", "Form1", {312, 337, 81, 21}, nullptr, false},
     {"Panel1", "Form1", {16, 360, 473, 73}, nullptr, false},
     {"RadioGroup1", "Panel1", {16, 6, 73, 57}, nullptr, false},
     {"Label1", "Panel1", {104, 29, 202, 16}, "CTS  handshake      38400 Bd", true},
@@ -114,6 +117,27 @@ TEST_F(MainFormStartTest, ChoicesStartAsDesigned) {
   EXPECT_FALSE(form->ApdStatusLight2->lit());
   EXPECT_EQ(form->ApdStatusLight2->shownColor(), QColor(192, 192, 192));
   EXPECT_TRUE(form->ComboBox1->isEditable());
+  EXPECT_EQ(form->SpinEdit_Pause->value(), 0);
+  EXPECT_EQ(form->SpinEdit_Pause->minimum(), 0);
+  EXPECT_EQ(form->SpinEdit_Pause->maximum(), 5000);
+  EXPECT_EQ(form->SpinEdit_Pause->suffix(), QStringLiteral(" ms"));
+}
+
+TEST_F(MainFormStartTest, ThePauseRowSharesNoPlaceWithAnotherControl) {
+  form->show();
+  for (QWidget* added : {static_cast<QWidget*>(form->Label5),
+                         static_cast<QWidget*>(form->SpinEdit_Pause)}) {
+    for (const ControlCase& c : kControls) {
+      auto* other = form->findChild<QWidget*>(QString::fromLatin1(c.name));
+      if (other == added || other->parentWidget() != form.get()) continue;
+      EXPECT_FALSE(added->geometry().intersects(other->geometry()))
+          << added->objectName().toStdString() << " on " << c.name;
+    }
+  }
+  EXPECT_FALSE(form->Label5->geometry().intersects(form->SpinEdit_Pause->geometry()));
+  // The label's text is not cut, whichever font it got.
+  EXPECT_LE(form->Label5->x() + form->Label5->fontMetrics().horizontalAdvance(form->Label5->text()),
+            form->SpinEdit_Pause->x());
 }
 
 TEST_F(MainFormStartTest, LogPaneIsBlackWithLimeTextAndReadOnly) {
@@ -130,7 +154,7 @@ TEST_F(MainFormStartTest, TabOrderBeginsWithExitAndEndsWithTheLog) {
   const std::vector<QWidget*> expected = {
       form->Button4,   form->Button_Open, form->Button2,  form->Button1,
       form->Bt_Load,   form->Bt_Store,    form->Button_Send, form->Edit_Data,
-      form->Button3,   form->RadioGroup1->item(0), form->RadioGroup1->item(1),
+      form->SpinEdit_Pause, form->Button3,   form->RadioGroup1->item(0), form->RadioGroup1->item(1),
       form->ComboBox1, form->CheckBox1,   form->CheckBox2, form->Memo};
   // The focus chain holds every widget; the designed controls must come in
   // this order in it.

@@ -1,0 +1,34 @@
+#include "commands/window_preferences.h"
+
+#include <optional>
+#include <string>
+
+#include "transfer/test_transmission.h"
+
+namespace {
+
+int StoredPause(const PreferencesFile& file) {
+  return file.intValue(kPauseAfterBlockKey, 0, 0, kMaxPauseAfterBlockMs);
+}
+
+}  // namespace
+
+void RestoreWindowPreferences(const PreferencesFile& file, WindowOps& window,
+                              TransferOptions& options) {
+  options.pauseAfterBlockMs = StoredPause(file);
+  window.setValue(Control::SpinEdit_Pause, options.pauseAfterBlockMs);
+  if (const std::optional<std::string> text = file.value(kTestTextKey)) {
+    window.setText(Control::Edit_Data, *text);
+  }
+}
+
+void StorePauseAfterBlock(PreferencesFile& file, const TransferOptions& options) {
+  if (StoredPause(file) == options.pauseAfterBlockMs && file.value(kPauseAfterBlockKey)) return;
+  file.setValue(kPauseAfterBlockKey, std::to_string(options.pauseAfterBlockMs));
+}
+
+void SendTestKeepingText(TransferContext& ctx, PreferencesFile* file) {
+  // Read first: the field may be edited while the test serves the window.
+  const std::string text = ctx.window.text(Control::Edit_Data);
+  if (Button_SendClick(ctx) && file != nullptr) file->setValue(kTestTextKey, text);
+}

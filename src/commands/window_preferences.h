@@ -1,0 +1,27 @@
+#pragma once
+
+#include "files/preferences_file.h"
+#include "transfer/transfer_context.h"
+#include "transfer/transfer_options.h"
+#include "transfer/window_ops.h"
+
+// What the main window keeps in preferences.ini besides the dialogs' folder:
+// the pause after each block of a write, and the text last sent with
+// "Send test" (a request for a synthesizer's dump is typed once, not on
+// every start).
+inline constexpr const char* kPauseAfterBlockKey = "pause-after-block-ms";
+inline constexpr const char* kTestTextKey = "test-text";
+
+// Start-up, after the settings file: the stored pause (0 when missing or
+// unreadable, held to 0..kMaxPauseAfterBlockMs) goes into the options and
+// SpinEdit_Pause, the stored text into Edit_Data.
+void RestoreWindowPreferences(const PreferencesFile& file, WindowOps& window,
+                              TransferOptions& options);
+
+// After SpinEdit_Pause changed the option: stores it, unless the file holds
+// it already.
+void StorePauseAfterBlock(PreferencesFile& file, const TransferOptions& options);
+
+// "Send test", keeping the field's text in the file once it went out (the
+// empty text too, when the chord played).
+void SendTestKeepingText(TransferContext& ctx, PreferencesFile* file);

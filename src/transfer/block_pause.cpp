@@ -1,0 +1,37 @@
+#include "transfer/block_pause.h"
+
+#include <algorithm>
+
+#include "serial/converter.h"
+#include "sysex/sysex_bytes.h"
+#include "transfer/transfer_options.h"
+
+int WritePauseMs(int pauseAfterBlockMs) {
+  return std::clamp(pauseAfterBlockMs, 0, kMaxPauseAfterBlockMs);
+}
+
+int32_t CountBlocks(const uint8_t* data, int32_t length) {
+  if (length <= 0) return 0;
+  const auto ends = static_cast<int32_t>(std::count(data, data + length, kSysExEnd));
+  return data[length - 1] == kSysExEnd ? ends : ends + 1;
+}
+
+long PauseProgressBytes(int pauseMs) {
+  if (pauseMs <= 0) return 0;
+  // Ten bits a byte on the line; rounded to the nearest byte.
+  constexpr long kBitsPerByte = 10;
+  const long bytes = (static_cast<long>(pauseMs) * kMidiSpeed + kBitsPerByte * 500) /
+                     (kBitsPerByte * 1000);
+  return std::max(bytes, 1L);
+}
+
+WriteProgressFigures WriteProgress(int32_t bytesHanded, int32_t bytesTotal, int32_t pausesDone,
+                                   int32_t pausesTotal, int pauseMs) {
+  const long perPause = PauseProgressBytes(pauseMs);
+  return {bytesHanded + pausesDone * perPause, bytesTotal + pausesTotal * perPause};
+}
+
+std::string BlocksSentLine(int32_t blocks, int pauseMs) {
+  return " " + std::to_string(blocks) + (blocks == 1 ? " block" : " blocks") + " sent, " +
+         std::to_string(pauseMs) + " ms pause after each ";
+}
