@@ -188,6 +188,31 @@ TEST_F(CliFlows, WrittenFileIsReceivedByteForByte) {
   EXPECT_NE(run->err().find("Memory bulk loading completed."), std::string::npos);
 }
 
+// A slow instrument drops a block that starts too soon after the previous
+// one: back to back it loses blocks, with --pause it takes them all.
+TEST_F(CliFlows, ASlowSynthesizerLosesBlocksUnlessTheWritePausesAfterEach) {
+  WriteFile(file("patch.syx"), Dump({300, 300, 300, 300, 300}));
+  startSim({"--min-gap-ms", "50", "--expect", file("patch.syx").string(), "--idle-ms", "700"});
+
+  auto hurried = cli(onPort({"write", "--multi", "patch.syx"}));
+  ASSERT_EQ(hurried->wait(), kExitDone) << hurried->err();
+  ASSERT_TRUE(sim->line_starting("received:")) << ::testing::PrintToString(sim->lines());
+  const auto lost = sim->line_starting("dropped:");
+  ASSERT_TRUE(lost);
+  EXPECT_NE(field(*lost, "blocks"), "0");
+  EXPECT_NE(sim->line_starting("compare:"), std::optional<std::string>("compare: match"));
+
+  auto paced = cli(onPort({"write", "--multi", "--pause", "60", "patch.syx"}));
+  ASSERT_EQ(paced->wait(), kExitDone) << paced->err();
+  const auto received = sim->line_starting("received:");
+  ASSERT_TRUE(received) << ::testing::PrintToString(sim->lines());
+  EXPECT_EQ(field(*received, "blocks"), "5");
+  EXPECT_EQ(sim->line_starting("dropped:"), std::optional<std::string>("dropped: blocks=0"));
+  EXPECT_EQ(sim->line_starting("compare:"), std::optional<std::string>("compare: match"));
+  EXPECT_NE(paced->err().find("5 blocks sent, 60 ms pause after each"), std::string::npos)
+      << paced->err();
+}
+
 TEST_F(CliFlows, DoubtfulFileIsWrittenOnlyWithYes) {
   // The first block ends without its F7: a new F0 cuts it short.
   Bytes data = Dump({300, 200});
