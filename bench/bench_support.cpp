@@ -20,6 +20,8 @@
 
 #include "synth_sim/core/dump_plan.h"
 
+namespace telvano {
+
 namespace bench {
 
 double Now() {
@@ -269,3 +271,5 @@ void PrintMachine() {
 }
 
 }  // namespace bench
+
+}  // namespace telvano

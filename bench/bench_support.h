@@ -18,6 +18,8 @@
 
 class QApplication;
 
+namespace telvano {
+
 namespace bench {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -132,3 +134,5 @@ std::string Fixed(double value, int decimals);
 void PrintMachine();
 
 }  // namespace bench
+
+}  // namespace telvano

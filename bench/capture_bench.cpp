@@ -20,6 +20,8 @@
 #include "sim_child.h"
 #include "ui/log_pane.h"
 
+namespace telvano {
+
 namespace {
 
 using namespace bench;
@@ -241,6 +243,10 @@ void PrintReading(const char* who, const Reading& r, bool tool) {
 }
 
 }  // namespace
+
+}  // namespace telvano
+
+using namespace telvano;
 
 int main(int argc, char** argv) {
   const Args args(argc, argv);

@@ -10,6 +10,8 @@
 
 extern char** environ;
 
+namespace telvano {
+
 namespace bench {
 
 CatReader::CatReader(const std::string& port, const std::filesystem::path& out) : out_(out) {
@@ -49,3 +51,5 @@ CpuUse CatReader::stop() {
 }
 
 }  // namespace bench
+
+}  // namespace telvano

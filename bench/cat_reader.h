@@ -13,6 +13,8 @@
 
 #include "bench_support.h"
 
+namespace telvano {
+
 namespace bench {
 
 class CatReader {
@@ -36,3 +38,5 @@ class CatReader {
 };
 
 }  // namespace bench
+
+}  // namespace telvano

@@ -6,6 +6,8 @@
 
 #include "ui/log_pane.h"
 
+namespace telvano {
+
 namespace bench {
 namespace {
 
@@ -78,3 +80,5 @@ bool FormRig::logHas(const std::string& line) const {
 }
 
 }  // namespace bench
+
+}  // namespace telvano

@@ -20,6 +20,8 @@
 #include "ui/com_main_form.h"
 #include "ui/user_dialogs.h"
 
+namespace telvano {
+
 namespace bench {
 
 // What the stubbed dialogs were asked and will answer.
@@ -63,3 +65,5 @@ class FormRig {
 };
 
 }  // namespace bench
+
+}  // namespace telvano

@@ -13,6 +13,8 @@
 #include "serial/tserial_event.h"
 #include "sim_child.h"
 
+namespace telvano {
+
 namespace {
 
 using namespace bench;
@@ -46,6 +48,10 @@ void Print(const IdleReading& r) {
 }
 
 }  // namespace
+
+}  // namespace telvano
+
+using namespace telvano;
 
 int main(int argc, char** argv) {
   const Args args(argc, argv);

@@ -27,6 +27,8 @@
 #include "serial/tserial_event.h"
 #include "ui/log_pane.h"
 
+namespace telvano {
+
 namespace {
 
 using namespace bench;
@@ -133,6 +135,10 @@ Paced AppendPaced(long lines, long perFrame, TForm1& form, WindowOps& window, Pa
 }
 
 }  // namespace
+
+}  // namespace telvano
+
+using namespace telvano;
 
 int main(int argc, char** argv) {
   const Args args(argc, argv);

@@ -6,6 +6,8 @@
 
 #include "bench_support.h"
 
+namespace telvano {
+
 namespace bench {
 
 SimChild::SimChild(const std::vector<std::string>& args) : process_(args, /*keys=*/true) {
@@ -67,3 +69,5 @@ double NumberField(const std::string& line, const std::string& key) {
 }
 
 }  // namespace bench
+
+}  // namespace telvano

@@ -14,6 +14,8 @@
 
 class QSocketNotifier;
 
+namespace telvano {
+
 namespace bench {
 
 class SimChild {
@@ -59,3 +61,5 @@ inline std::string Field(const std::string& line, const std::string& key) {
 double NumberField(const std::string& line, const std::string& key);
 
 }  // namespace bench
+
+}  // namespace telvano

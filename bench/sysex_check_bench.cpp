@@ -19,6 +19,8 @@
 #include "sysex/sysex_summary.h"
 #include "transfer/transfer_state.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -97,6 +99,10 @@ void Measure(const char* name, const Bytes& dump, int passes) {
 }
 
 }  // namespace
+
+}  // namespace telvano
+
+using namespace telvano;
 
 int main(int argc, char** argv) {
   int passes = 20;

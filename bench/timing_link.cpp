@@ -6,6 +6,8 @@
 #include "bench_support.h"
 #include "serial/serial_event.h"
 
+namespace telvano {
+
 namespace bench {
 
 TimingLink::TimingLink(SerialLink& inner, double lineBytesPerSecond)
@@ -63,3 +65,5 @@ void TimingLink::clear() {
 }
 
 }  // namespace bench
+
+}  // namespace telvano

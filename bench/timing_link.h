@@ -19,6 +19,8 @@
 
 #include "serial/serial_link.h"
 
+namespace telvano {
+
 namespace bench {
 
 class TimingLink final : public SerialLink {
@@ -61,3 +63,5 @@ class TimingLink final : public SerialLink {
 };
 
 }  // namespace bench
+
+}  // namespace telvano

@@ -26,6 +26,8 @@
 #include "timing_link.h"
 #include "ui/log_pane.h"
 
+namespace telvano {
+
 namespace {
 
 using namespace bench;
@@ -45,6 +47,10 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 }  // namespace
+
+}  // namespace telvano
+
+using namespace telvano;
 
 int main(int argc, char** argv) {
   const Args args(argc, argv);

@@ -9,6 +9,8 @@
 #include "telvano_version.h"
 #include "transfer/transfer_options.h"
 
+namespace telvano {
+
 namespace {
 
 const std::map<std::string, ConverterType> kConverters = {
@@ -136,3 +138,5 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   result.request = std::move(request);
   return result;
 }
+
+}  // namespace telvano

@@ -6,6 +6,8 @@
 
 #include "serial/converter.h"
 
+namespace telvano {
+
 // What the command line asks telvano-cli to do, read with CLI11 before any
 // port, file or settings are touched.
 enum class CliCommand { Ports, Dump, Write, Send, Monitor, Check };
@@ -49,3 +51,5 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments);
 
 // "telvano-cli 1.1.0"
 std::string CliVersionLine();
+
+}  // namespace telvano

@@ -36,6 +36,8 @@
 #include "transfer/test_transmission.h"
 #include "transfer/timer_tick.h"
 
+namespace telvano {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -130,7 +132,7 @@ class PortRun {
         session_(*state_, options_, engine_, executor_, window_, PlainSleep),
         ctx_(session_.context()) {
     loop_.setTick([this] {
-      ::Timer1Timer(ctx_);
+      telvano::Timer1Timer(ctx_);
       // As the window does: ticking on would change nothing.
       if (!CountdownRunning(*state_)) loop_.setTicking(false);
     });
@@ -156,7 +158,7 @@ class PortRun {
   // "Open port", then the settling time after it, in which the window too
   // drops what arrives. False when the port did not open.
   bool open() {
-    ::Button_OpenClick(ctx_);
+    telvano::Button_OpenClick(ctx_);
     if (!state_->PortOpen) return false;
     opened_ = true;
     serveWhile([this] { return state_->Settling; });
@@ -201,7 +203,7 @@ class PortRun {
     // What was worth keeping has been kept; the close must not ask.
     state_->DumpUnsaved = false;
     closedByUs_ = true;
-    ::Button_OpenClick(ctx_);
+    telvano::Button_OpenClick(ctx_);
     WaitForLinkClosed(window_, *state_, kCloseWaitMs);
   }
 
@@ -271,10 +273,10 @@ int RunDump(const CliRequest& request, const TransferOptions& options,
     return ExitStatusFor(facts);
   }
   if (!run.interrupted() && s.PortOpen) {
-    ::Button2Click(run.ctx());
+    telvano::Button2Click(run.ctx());
     if (!requestText.empty() && s.DumpArmed) {
       run.window().setText(Control::Edit_Data, requestText);
-      ::Button_SendClick(run.ctx());
+      telvano::Button_SendClick(run.ctx());
     }
     const auto start = Clock::now();
     const auto timeout = request.timeoutSeconds
@@ -318,7 +320,7 @@ int RunDump(const CliRequest& request, const TransferOptions& options,
     } else {
       run.window().setSaveFile(request.output);
       run.window().setAnswer([&](const std::string&) { return request.force; });
-      ::Button1Click(run.ctx());
+      telvano::Button1Click(run.ctx());
       // A save that worked empties the buffer.
       facts.fileFailed = s.DataLength > 0;
     }
@@ -357,7 +359,7 @@ int RunWrite(const CliRequest& request, const TransferOptions& options) {
   bool refused = false;
   if (!run.interrupted() && s.PortOpen) {
     run.window().setOpenFile(path);
-    ::Bt_LoadClick(run.ctx());
+    telvano::Bt_LoadClick(run.ctx());
     if (!s.SendMode || s.DataLength == 0) {
       facts.fileFailed = true;
     } else {
@@ -369,7 +371,7 @@ int RunWrite(const CliRequest& request, const TransferOptions& options) {
         }
         return request.yes;
       });
-      ::Bt_StoreClick(run.ctx());
+      telvano::Bt_StoreClick(run.ctx());
       run.serveWhile([&] { return s.WriteRunning; });
       if (run.interrupted()) StopWrite(run, options);
       run.rest(kRestBeforeCloseMs);
@@ -421,7 +423,7 @@ int RunSend(const CliRequest& request, const TransferOptions& options, const std
   });
   if (!run.interrupted() && run.state().PortOpen) {
     run.window().setText(Control::Edit_Data, text);
-    ::Button_SendClick(run.ctx());
+    telvano::Button_SendClick(run.ctx());
     run.rest(kRestBeforeCloseMs);
   }
   run.loop().setEveryTurn(nullptr);
@@ -512,3 +514,5 @@ int RunCli(const std::vector<std::string>& arguments) {
     return kExitFileFailed;
   }
 }
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace telvano {
+
 ConsoleLoop::ConsoleLoop(ConsoleUiExecutor& executor, int interruptFd)
     : executor_(executor), interruptFd_(interruptFd) {}
 
@@ -52,3 +54,5 @@ void ConsoleLoop::serve(int maxWaitMs) {
     inEveryTurn_ = false;
   }
 }
+
+}  // namespace telvano

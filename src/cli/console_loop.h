@@ -5,6 +5,8 @@
 
 #include "cli/console_ui_executor.h"
 
+namespace telvano {
+
 // The command line's main loop, in the window's place: it runs the tasks the
 // engine's worker hands over, the 100 ms tick of Timer1 while that is
 // enabled, and the one-shot task of runAfter. It sleeps in poll() on the
@@ -50,3 +52,5 @@ class ConsoleLoop {
   bool inOneShot_ = false;
   bool inEveryTurn_ = false;
 };
+
+}  // namespace telvano

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+namespace telvano {
+
 ConsoleUiExecutor::ConsoleUiExecutor() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe for the main loop");
@@ -100,3 +102,5 @@ void ConsoleUiExecutor::close() {
   queue_.clear();
   changed_.notify_all();
 }
+
+}  // namespace telvano

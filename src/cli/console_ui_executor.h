@@ -8,6 +8,8 @@
 
 #include "transfer/ui_executor.h"
 
+namespace telvano {
+
 // The hand-over of the engine's reports to the command line's main thread,
 // which plays the UI thread: the worker queues each task (and waits for it
 // in runOnUi), and the main thread runs the queue whenever its loop serves
@@ -51,3 +53,5 @@ class ConsoleUiExecutor final : public UiExecutor {
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
 };
+
+}  // namespace telvano

@@ -6,6 +6,8 @@
 
 #include "sysex/sysex_bytes.h"
 
+namespace telvano {
+
 std::string TrimmedLine(const std::string& line) {
   const auto first = line.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -117,3 +119,5 @@ bool ConsoleWindow::fileExists(const std::string& path) {
 void ConsoleWindow::pause(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
+
+}  // namespace telvano

@@ -13,6 +13,8 @@
 #include "transfer/transfer_state.h"
 #include "transfer/window_ops.h"
 
+namespace telvano {
+
 // The window operations on a terminal. The log becomes messages on standard
 // error (the window's own lines, blanks around them trimmed), the progress
 // bar a progress line, the questions are answered by the command line's
@@ -95,3 +97,5 @@ std::string TrimmedLine(const std::string& line);
 // The window counts a dump's bytes (" > 1200 ") and a write's bytes still to
 // send (" < 640 ") in its log; the progress line shows them instead.
 bool IsCountLine(const std::string& line);
+
+}  // namespace telvano

@@ -1,5 +1,7 @@
 #include "cli/exit_status.h"
 
+namespace telvano {
+
 int ExitStatusFor(const RunFacts& facts) {
   if (facts.portFailed) return kExitPortFailed;
   if (facts.interrupted) return kExitInterrupted;
@@ -9,3 +11,5 @@ int ExitStatusFor(const RunFacts& facts) {
   if (facts.doubtful) return kExitDoubtful;
   return kExitDone;
 }
+
+}  // namespace telvano

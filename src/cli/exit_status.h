@@ -1,5 +1,7 @@
 #pragma once
 
+namespace telvano {
+
 // The exit statuses of telvano-cli; telvano-cli(1) lists them.
 enum ExitStatus : int {
   kExitDone = 0,
@@ -31,3 +33,5 @@ struct RunFacts {
 // interrupt and a lost link (which also cut the data short), then a file
 // that could not be saved, then the data itself.
 int ExitStatusFor(const RunFacts& facts);
+
+}  // namespace telvano

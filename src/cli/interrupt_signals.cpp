@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+namespace telvano {
+
 namespace {
 
 volatile sig_atomic_t g_interrupted = 0;
@@ -34,3 +36,5 @@ InterruptSignals::InterruptSignals() {
 bool InterruptSignals::interrupted() const { return g_interrupted != 0; }
 
 int InterruptSignals::fd() const { return g_pipe[0]; }
+
+}  // namespace telvano

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace telvano {
+
 // SIGINT and SIGTERM for the command line: the handler only sets a flag and
 // writes a byte into a pipe, so the main loop wakes from poll() and ends the
 // running command in order (complete blocks kept, Note Off sent, port
@@ -15,3 +17,5 @@ class InterruptSignals {
   // Readable once a signal has come.
   int fd() const;
 };
+
+}  // namespace telvano

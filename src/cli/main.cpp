@@ -4,6 +4,8 @@
 
 #include "cli/cli_runner.h"
 
+using namespace telvano;
+
 int main(int argc, char** argv) {
   return RunCli(std::vector<std::string>(argv, argv + argc));
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace telvano {
+
 namespace {
 
 std::string JsonString(const std::string& text) {
@@ -44,3 +46,5 @@ std::string PortListJson(const std::vector<PortChoice>& ports) {
   out += ports.empty() ? "]\n" : "\n]\n";
   return out;
 }
+
+}  // namespace telvano

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace telvano {
+
 namespace {
 
 constexpr double kRateAfterSeconds = 0.25;
@@ -68,3 +70,5 @@ std::optional<std::string> ProgressMeter::clearForMessage() {
   lastShown_ = -1e9;
   return std::string("\r") + kEraseToEnd;
 }
+
+}  // namespace telvano

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace telvano {
+
 // What the progress display knows at a moment of a dump or a write.
 struct ProgressFigures {
   long done = 0;   // bytes arrived, or handed to the port
@@ -40,3 +42,5 @@ class ProgressMeter {
   bool shownOnce_ = false;
   double lastShown_ = 0;
 };
+
+}  // namespace telvano

@@ -3,6 +3,8 @@
 #include "serial/serial_link.h"
 #include "transfer/ui_executor.h"
 
+namespace telvano {
+
 // The engine as the window's commands see it. Closing the port makes the UI
 // thread wait for the worker (up to 500 ms), while the worker may itself be
 // waiting to hand a chunk or a SendDone to the UI thread: so before a close
@@ -46,3 +48,5 @@ class ClosingLink final : public SerialLink {
   // Set and read on the UI thread only.
   bool closeRequested_ = true;
 };
+
+}  // namespace telvano

@@ -5,6 +5,8 @@
 #include "transfer/test_transmission.h"
 #include "transfer/unsaved_dump.h"
 
+namespace telvano {
+
 bool Button4Click(TransferContext& ctx, const std::function<void()>& writeSettings,
                   const std::function<void()>& closeWindow) {
   if (!ConfirmDropUnsavedDump(ctx)) return false;
@@ -31,3 +33,5 @@ bool StopLinkBeforeClose(TransferContext& ctx, int limitMs) {
   if (ctx.state.PortOpen) ctx.link.close_port();
   return WaitForLinkClosed(ctx.window, ctx.state, limitMs);
 }
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 
 #include "transfer/transfer_context.h"
 
+namespace telvano {
+
 // "Exit" (Button4): asks first when an unsaved dump would be lost (No keeps
 // the tool running: returns false), ends a sounding chord with its Note Off,
 // stores the settings, closes an open port and waits until the engine has
@@ -21,3 +23,5 @@ bool StopLinkBeforeClose(TransferContext& ctx, int limitMs);
 
 inline constexpr int kExitPauseMs = 100;
 inline constexpr int kCloseBoxWaitLimitMs = 5000;
+
+}  // namespace telvano

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace telvano {
+
 namespace {
 
 const char* Verb(FileStep step) {
@@ -31,3 +33,5 @@ std::string FileFailureLine(const FileResult& result) {
   if (result.ok()) return {};
   return " File " + result.path + " " + Verb(result.step) + ": " + FileFailureReason(result) + " ";
 }
+
+}  // namespace telvano

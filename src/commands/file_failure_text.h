@@ -4,6 +4,8 @@
 
 #include "files/file_result.h"
 
+namespace telvano {
+
 // Why a file operation failed, in the words the log uses: the system's text
 // for the errno, "Not a regular file" (or the folder's own text), or "the
 // file is empty".
@@ -13,3 +15,5 @@ std::string FileFailureReason(const FileResult& result);
 // " File /home/ann/a.syx could not be saved: Permission denied ".
 // Empty for a result that did not fail.
 std::string FileFailureLine(const FileResult& result);
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 
 #include "transfer/converter_controls.h"
 
+namespace telvano {
+
 namespace {
 
 void ShowHandshake(WindowOps& window, const TransferOptions& options) {
@@ -44,3 +46,5 @@ void ShowOptions(WindowOps& window, const TransferOptions& options) {
   window.setChecked(Control::CheckBox1, shown.virtualCom);
   window.setChecked(Control::CheckBox2, shown.multiBlocks);
 }
+
+}  // namespace telvano

@@ -3,6 +3,8 @@
 #include "transfer/transfer_options.h"
 #include "transfer/window_ops.h"
 
+namespace telvano {
+
 // The main window's choice controls and the options they stand for. Each
 // click handler copies its control's new state into the options at once and
 // makes the window follow (Label1 names the converter); nothing else reads a
@@ -30,3 +32,5 @@ void SpinEdit_PauseChange(WindowOps& window, TransferOptions& options);
 // The window runs the click handler of each control whose state changes, as
 // for a user's click, so Label1 follows and the options stay as they are.
 void ShowOptions(WindowOps& window, const TransferOptions& options);
+
+}  // namespace telvano

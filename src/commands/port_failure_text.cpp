@@ -5,6 +5,8 @@
 
 #include "serial/device_path.h"
 
+namespace telvano {
+
 std::string PortFailureLine(const std::string& path, int error, const DeviceGroup& group) {
   switch (error) {
     case 0:
@@ -40,3 +42,5 @@ std::string OpenFailureLine(const std::string& portName, const SerialLink::OpenF
   }
   return PortFailureLine(path, failure.error, group);
 }
+
+}  // namespace telvano

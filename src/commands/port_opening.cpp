@@ -9,6 +9,8 @@
 #include "transfer/unsaved_dump.h"
 #include "commands/port_failure_text.h"
 
+namespace telvano {
+
 namespace {
 
 constexpr int32_t kReceiveChunkSize = 8;
@@ -141,3 +143,5 @@ void OnLinkClosed(TransferContext& ctx, bool userClosed) {
 std::string ConnectionLostLine(const std::string& portName) {
   return " Connection lost: " + portName + " ";
 }
+
+}  // namespace telvano

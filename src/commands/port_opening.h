@@ -4,6 +4,8 @@
 
 #include "transfer/transfer_context.h"
 
+namespace telvano {
+
 // "Open port" / "Close" (Button_Open): opens the port when it is closed and
 // closes it when it is open; every outcome ends with the port reset of the
 // transfer, which drops whatever the buffer held, so an unsaved dump is asked
@@ -28,3 +30,5 @@ inline constexpr const char* kPortOpeningError = " Port opening error ! ";
 // an opening gives it this long before it goes ahead.
 inline constexpr int kPreviousLinkGraceMs = 2000;
 inline constexpr int kWaitTurnMs = 5;
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 
 #include "files/port_name.h"
 
+namespace telvano {
+
 std::string PortNotExistsLine(const std::string& portName) {
   return " Port  " + portName + "  not exists";
 }
@@ -55,3 +57,5 @@ void ComboBox1Change(WindowOps& window, TransferOptions& options) {
   }
   options.portName = typed;
 }
+
+}  // namespace telvano

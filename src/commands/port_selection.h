@@ -8,6 +8,8 @@
 #include "transfer/transfer_options.h"
 #include "transfer/window_ops.h"
 
+namespace telvano {
+
 // The serial ports that are present, by the names the engine opens them with,
 // in the order the list shows them. Injected, so tests give a list of their
 // own and never look at real devices.
@@ -36,3 +38,5 @@ std::string PortNotExistsLine(const std::string& portName);
 inline constexpr const char* kPortNameTooLong = " Port name too long (max 255 bytes) ";
 // The line above names the engine's limit as it stands in the window's text.
 static_assert(kMaxPortNameLength == 255, "kPortNameTooLong must name kMaxPortNameLength");
+
+}  // namespace telvano

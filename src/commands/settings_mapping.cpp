@@ -2,6 +2,8 @@
 
 #include "commands/option_controls.h"
 
+namespace telvano {
+
 Settings SettingsFromOptions(const TransferOptions& options) {
   Settings settings;
   settings.rtsHandshake = options.rtsHandshake;
@@ -32,3 +34,5 @@ bool WriteSettings(SettingsFile& file, WindowOps& window, const TransferOptions&
   window.processPendingWork();
   return true;
 }
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 #include "transfer/transfer_options.h"
 #include "transfer/window_ops.h"
 
+namespace telvano {
+
 // The settings file holds the options between runs.
 Settings SettingsFromOptions(const TransferOptions& options);
 // Every option the file keeps is taken from it; the others stay as they are.
@@ -21,3 +23,5 @@ void ReadSettings(SettingsFile& file, WindowOps& window, TransferOptions& option
 // open). Nothing is reported either way; the window processes its pending
 // work after a successful write. Returns whether the file was written.
 bool WriteSettings(SettingsFile& file, WindowOps& window, const TransferOptions& options);
+
+}  // namespace telvano

@@ -20,6 +20,8 @@
 #include "transfer/reset_transfer.h"
 #include "transfer/test_transmission.h"
 
+namespace telvano {
+
 namespace {
 
 constexpr const char* kDefaultExtension = "syx";
@@ -153,3 +155,5 @@ void Button1Click(TransferContext& ctx) {
   w.processPendingWork();
   ResetTransfer(ctx, ResetVariant::Save);
 }
+
+}  // namespace telvano

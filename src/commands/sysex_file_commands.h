@@ -2,6 +2,8 @@
 
 #include "transfer/transfer_context.h"
 
+namespace telvano {
+
 // A SysEx file holds the raw bytes of a dump and nothing else: no header, no
 // length, no checksum; every byte value is kept as it is.
 
@@ -24,3 +26,5 @@ void Bt_LoadClick(TransferContext& ctx);
 // refused, not replaced. A symbolic link is kept: the save writes where it
 // points, after the overwrite question even when its file is not there yet.
 void Button1Click(TransferContext& ctx);
+
+}  // namespace telvano

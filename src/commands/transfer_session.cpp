@@ -3,13 +3,15 @@
 #include "commands/port_opening.h"
 #include "transfer/serial_handler_gate.h"
 
+namespace telvano {
+
 TransferSession::TransferSession(TransferState& state, TransferOptions& options,
                                  SerialLink& engine, UiExecutor& ui, WindowOps& window,
                                  std::function<void(int)> sleep)
     : engine_(engine),
       link_(engine, ui),
       ctx_{state, options, window, link_, std::move(sleep)},
-      dispatch_(ctx_, ui, [this] { ::OnLinkClosed(ctx_, link_.closeRequested()); }) {}
+      dispatch_(ctx_, ui, [this] { telvano::OnLinkClosed(ctx_, link_.closeRequested()); }) {}
 
 TransferSession::~TransferSession() { shut(); }
 
@@ -22,3 +24,5 @@ void TransferSession::install() {
 void TransferSession::shut() {
   if (gate_) gate_->shut();
 }
+
+}  // namespace telvano

@@ -10,6 +10,8 @@
 #include "transfer/ui_executor.h"
 #include "transfer/window_ops.h"
 
+namespace telvano {
+
 class SerialHandlerGate;
 
 // The one wiring of a front end to the engine, the same for the window and
@@ -46,3 +48,5 @@ class TransferSession {
   SerialEventDispatch dispatch_;
   std::shared_ptr<SerialHandlerGate> gate_;
 };
+
+}  // namespace telvano

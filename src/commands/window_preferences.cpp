@@ -5,6 +5,8 @@
 
 #include "transfer/test_transmission.h"
 
+namespace telvano {
+
 namespace {
 
 int StoredPause(const PreferencesFile& file) {
@@ -32,3 +34,5 @@ void SendTestKeepingText(TransferContext& ctx, PreferencesFile* file) {
   const std::string text = ctx.window.text(Control::Edit_Data);
   if (Button_SendClick(ctx) && file != nullptr) file->setValue(kTestTextKey, text);
 }
+
+}  // namespace telvano

@@ -5,6 +5,8 @@
 #include "transfer/transfer_options.h"
 #include "transfer/window_ops.h"
 
+namespace telvano {
+
 // What the main window keeps in preferences.ini besides the dialogs' folder:
 // the pause after each block of a write, and the text last sent with
 // "Send test" (a request for a synthesizer's dump is typed once, not on
@@ -25,3 +27,5 @@ void StorePauseAfterBlock(PreferencesFile& file, const TransferOptions& options)
 // "Send test", keeping the field's text in the file once it went out (the
 // empty text too, when the chord played).
 void SendTestKeepingText(TransferContext& ctx, PreferencesFile* file);
+
+}  // namespace telvano

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace telvano {
+
 // What the user asked of a file when it failed.
 enum class FileStep {
   None,  // nothing failed
@@ -37,3 +39,5 @@ struct FileResult {
     return {step, cause, std::move(path), 0};
   }
 };
+
+}  // namespace telvano

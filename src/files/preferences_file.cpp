@@ -7,6 +7,8 @@
 
 #include "files/replace_file.h"
 
+namespace telvano {
+
 namespace {
 
 constexpr const char* kLastFolderKey = "last-folder";
@@ -98,3 +100,5 @@ std::string DialogStartFolder(const std::string& lastFolder, const char* home) {
   if (home != nullptr && std::filesystem::is_directory(home, ec)) return home;
   return {};
 }
+
+}  // namespace telvano

@@ -5,6 +5,8 @@
 
 #include "files/settings_file.h"
 
+namespace telvano {
+
 // Small preferences of the window that the settings file has no room for
 // (its bytes stay exactly as they always were): "preferences.ini", beside
 // the settings file, in lines of key=value. It holds the folder the file
@@ -45,3 +47,5 @@ class PreferencesFile {
 // Where a file dialog starts: the folder used last while it still exists,
 // else the home folder ("" when there is neither: the dialog's own choice).
 std::string DialogStartFolder(const std::string& lastFolder, const char* home);
+
+}  // namespace telvano

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace telvano {
+
 namespace {
 
 std::string FolderOf(const std::string& path) {
@@ -117,3 +119,5 @@ FileResult ReplaceFileContents(const std::string& path, std::span<const uint8_t>
   if (error != 0) return FileResult::Failed(FileStep::Save, path, error);
   return FileResult::Done();
 }
+
+}  // namespace telvano

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+namespace telvano {
+
 // Gives the file at `path` exactly the contents `bytes`, or leaves it as it
 // was. The bytes go to a temporary file in the same folder, which is renamed
 // over the target only after every write, the flush to the disk and the close
@@ -21,3 +23,5 @@
 // On failure the result names the step Save, the path given and the errno
 // of what failed; the temporary file is removed then.
 FileResult ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes);
+
+}  // namespace telvano

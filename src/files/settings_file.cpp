@@ -6,6 +6,8 @@
 
 #include "files/replace_file.h"
 
+namespace telvano {
+
 namespace {
 
 constexpr uint8_t kRtsBit = 0x01;
@@ -111,3 +113,5 @@ FileResult SettingsFile::write(const Settings& settings) {
   }
   return ReplaceFileContents(path(), EncodeSettings(settings));
 }
+
+}  // namespace telvano

@@ -9,6 +9,8 @@
 
 #include "transfer/transfer_state.h"
 
+namespace telvano {
+
 // The user's choices kept between runs.
 struct Settings {
   bool rtsHandshake = false;  // RadioGroup1 item 1 ("RTS"); otherwise item 0 ("CTS")
@@ -72,3 +74,5 @@ class SettingsFile {
   std::string directory_;
   bool captured_ = false;
 };
+
+}  // namespace telvano

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+namespace telvano {
+
 SysExFileReader::~SysExFileReader() { close(); }
 
 void SysExFileReader::close() {
@@ -84,3 +86,5 @@ FileResult SysExFileReader::readInto(uint8_t* buffer, std::size_t& got) {
   }
   return FileResult::Done();
 }
+
+}  // namespace telvano

@@ -9,6 +9,8 @@
 
 #include "files/file_result.h"
 
+namespace telvano {
+
 // A SysEx file on its way in. Loading judges a file before it touches the
 // buffer the bytes go to, so it comes in three steps: open (only a regular
 // file is taken), measure (its length, against the caller's limit), read.
@@ -48,3 +50,5 @@ class SysExFileReader {
   bool readWhileMeasuring_ = false;
   int measureError_ = 0;  // a read of those bytes failed
 };
+
+}  // namespace telvano

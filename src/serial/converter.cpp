@@ -1,5 +1,7 @@
 #include "serial/converter.h"
 
+namespace telvano {
+
 namespace {
 constexpr bool kRtsOff = false;
 constexpr bool kRtsOn = true;
@@ -49,3 +51,5 @@ void LeaveWriteLine(SerialLink& link, ConverterType type,
       break;
   }
 }
+
+}  // namespace telvano

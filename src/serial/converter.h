@@ -5,6 +5,8 @@
 
 #include "serial/serial_link.h"
 
+namespace telvano {
+
 // The three kinds of MIDI-to-serial converter the tool can drive. They differ
 // in speed and in how they use RTS and CTS; every other line setting is the
 // one open_port makes.
@@ -37,3 +39,5 @@ void EnterWriteLine(SerialLink& link, ConverterType type,
 // as after opening.
 void LeaveWriteLine(SerialLink& link, ConverterType type,
                     const std::function<void(int milliseconds)>& sleepMs);
+
+}  // namespace telvano

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace telvano {
+
 std::vector<gid_t> CurrentUserGroups() {
   std::vector<gid_t> groups;
   const int count = getgroups(0, nullptr);
@@ -37,3 +39,5 @@ DeviceGroup LookUpDeviceGroup(const std::string& path, const std::vector<gid_t>&
   out.member = std::find(userGroups.begin(), userGroups.end(), st.st_gid) != userGroups.end();
   return out;
 }
+
+}  // namespace telvano

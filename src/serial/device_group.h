@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace telvano {
+
 // The group that owns a device node, as far as the user's access to it goes.
 struct DeviceGroup {
   bool known = false;   // the node could be examined
@@ -20,3 +22,5 @@ std::vector<gid_t> CurrentUserGroups();
 // Serial devices are usually group-writable for one group (dialout on Debian
 // and Ubuntu, uucp elsewhere), which is the group a user must join.
 DeviceGroup LookUpDeviceGroup(const std::string& path, const std::vector<gid_t>& userGroups);
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace telvano {
+
 // Port names are bare device names (ttyUSB0, looked up under /dev) or
 // absolute paths such as a /dev/serial/by-id link, of at most this many
 // bytes. A longer one is refused whole, never cut: a cut name could open some
@@ -30,3 +32,5 @@ inline const char* DevicePathPrefix(std::string_view portName) {
 inline std::string DevicePathOf(const std::string& portName) {
   return DevicePathPrefix(portName) + portName;
 }
+
+}  // namespace telvano

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace telvano {
+
 // One entry of the port list: the name the engine opens and the settings
 // keep (a bare device name such as "ttyUSB0", or a stable link such as
 // "/dev/serial/by-id/usb-FTDI_..."), and a few words that say what is behind
@@ -12,3 +14,5 @@ struct PortChoice {
 
   bool operator==(const PortChoice&) const = default;
 };
+
+}  // namespace telvano

@@ -15,6 +15,8 @@
 
 #include "serial/device_path.h"
 
+namespace telvano {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -183,3 +185,5 @@ std::vector<PortChoice> PortProbe::port_choices() const {
 }
 
 std::vector<PortChoice> ListPortChoices() { return PortProbe().port_choices(); }
+
+}  // namespace telvano

@@ -6,6 +6,8 @@
 
 #include "serial/port_choice.h"
 
+namespace telvano {
+
 // Finds the serial ports present on this computer, for the port list of the
 // main window. It only looks: nothing is sent and no setting is changed, and a
 // port counts as present whether it is free or held by another program.
@@ -65,3 +67,5 @@ bool SystemUartAnswers(const std::string& name);
 
 // PortProbe() in short: the window's port list.
 std::vector<PortChoice> ListPortChoices();
+
+}  // namespace telvano

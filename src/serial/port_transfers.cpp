@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace telvano {
+
 namespace {
 int MillisecondsUntil(PortTransfers::Clock::time_point when, PortTransfers::Clock::time_point now) {
   if (when <= now) return 0;
@@ -162,3 +164,5 @@ bool PortTransfers::advance_status(Clock::time_point now) {
   }
   return true;
 }
+
+}  // namespace telvano

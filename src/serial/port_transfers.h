@@ -6,6 +6,8 @@
 #include "serial/serial_device.h"
 #include "serial/worker_events.h"
 
+namespace telvano {
+
 // The transfers of a connection (a read, a write, a wait for a modem-status
 // change), each started once and then moved on by the worker between its
 // waits: it polls the port, reads and writes without blocking, and signals
@@ -82,3 +84,5 @@ class PortTransfers {
   uint32_t status_events_ = 0;
   Clock::time_point next_status_check_{};
 };
+
+}  // namespace telvano

@@ -11,6 +11,8 @@
 
 #include "serial/termios2_speed.h"
 
+namespace telvano {
+
 namespace {
 
 // A speed may come out slightly different from the one asked for (the UART's
@@ -222,3 +224,5 @@ bool PosixSerialDevice::modem_status(ModemStatus& status) {
   status.carrier = (lines & TIOCM_CD) != 0;
   return true;
 }
+
+}  // namespace telvano

@@ -2,6 +2,8 @@
 
 #include "serial/serial_device.h"
 
+namespace telvano {
+
 // A serial device reached through a Linux tty: termios for the format, the
 // termios2 ioctls for speeds the Bxxx table lacks, TIOCM* for the modem lines.
 class PosixSerialDevice final : public SerialDevice {
@@ -32,3 +34,5 @@ class PosixSerialDevice final : public SerialDevice {
   int fd_ = -1;
   int error_ = 0;
 };
+
+}  // namespace telvano

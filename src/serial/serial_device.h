@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace telvano {
+
 // Everything a serial line can be told, as the engine keeps it for one
 // connection. set_line changes speed, RTS and CTS flow; the rest stays as
 // open_port made it.
@@ -78,3 +80,5 @@ class SerialDevice {
   // 0 when the device cannot tell.
   virtual int last_error() const { return 0; }
 };
+
+}  // namespace telvano

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace telvano {
+
 class SerialLink;
 
 // The reports of the serial port engine. The handler receives them as a plain
@@ -24,3 +26,5 @@ constexpr int ToCode(SerialEvent event) { return static_cast<int>(event); }
 // rather than a bare function pointer, so the window can bind its own
 // transfer logic to it instead of reaching it through a global.
 using SerialEventHandler = std::function<void(SerialLink& engine, int code)>;
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 
 #include "serial/serial_event.h"
 
+namespace telvano {
+
 // The most bytes one read of the engine gives: the size of its receive
 // buffer, and so the largest chunk the rest of the tool is handed.
 inline constexpr int32_t kMaxReadBytes = 256;
@@ -54,3 +56,5 @@ class SerialLink {
   // sent.
   virtual bool send_block(const uint8_t* data, int32_t length) = 0;
 };
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
+namespace telvano {
+
 bool SetAnySpeed(int fd, int32_t speed) {
   if (speed <= 0) return false;
   struct termios2 tio {};
@@ -21,3 +23,5 @@ bool ReadOutputSpeed(int fd, int32_t& speed) {
   speed = static_cast<int32_t>(tio.c_ospeed);
   return true;
 }
+
+}  // namespace telvano

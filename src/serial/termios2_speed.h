@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace telvano {
+
 // Line speeds outside the classic Bxxx table (31250 Bd, the MIDI speed, above
 // all), through the kernel's termios2 interface. glibc's cfsetospeed refuses
 // them. Kept apart from <termios.h>: the kernel's own termios header defines
@@ -14,3 +16,5 @@ bool SetAnySpeed(int fd, int32_t speed);
 // The output speed the device reports now, in bits per second, whatever way
 // it was set. False when it cannot be read.
 bool ReadOutputSpeed(int fd, int32_t& speed);
+
+}  // namespace telvano

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace telvano {
+
 namespace {
 // The engine whose worker runs on this thread, if any: its handler's calls
 // (receive_done above all, once a chunk) need no wake-up through the channel.
@@ -280,3 +282,5 @@ void Tserial_event::worker_loop() {
   }
   end_signal.notify_all();
 }
+
+}  // namespace telvano

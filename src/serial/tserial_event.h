@@ -15,6 +15,8 @@
 #include "serial/serial_link.h"
 #include "serial/worker_events.h"
 
+namespace telvano {
+
 // The serial port engine: drives one serial port from a worker thread of its
 // own and reports what happens to a single handler (see serial_event.h). It
 // keeps one read outstanding, hands each chunk to the handler and reads on
@@ -105,3 +107,5 @@ class Tserial_event final : public SerialLink {
   // whoever installed the handler is most likely gone by then.
   std::atomic<bool> reports_muted{false};
 };
+
+}  // namespace telvano

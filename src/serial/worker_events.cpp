@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 
+namespace telvano {
+
 int WorkerEvents::CreateEventFd() { return eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 
 WorkerEvents::WorkerEvents(WakeChannelFactory create) : wake_fd_(create ? create() : -1) {
@@ -85,3 +87,5 @@ int WorkerEvents::wait(const PortWatch& port, int timeout_ms, PortReady& ready) 
   ready.hung_up = (got & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   return kPortActivity;
 }
+
+}  // namespace telvano

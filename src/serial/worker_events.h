@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 
+namespace telvano {
+
 // The seven events of the engine's worker, by priority: when several are
 // signalled, the lowest index is served first, so a stop request always comes
 // before any completion or request that is also waiting.
@@ -82,3 +84,5 @@ class WorkerEvents {
   std::array<std::atomic<bool>, kCount> signalled_{};
   int wake_fd_ = -1;
 };
+
+}  // namespace telvano

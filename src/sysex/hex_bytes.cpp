@@ -4,6 +4,8 @@
 
 #include "sysex/sysex_bytes.h"
 
+namespace telvano {
+
 std::string HexBytes(const uint8_t* bytes, int count, HexLayout layout, ClockAndSensing clock) {
   const char* format = layout == HexLayout::Padded ? " %02X " : " %02X";
   std::string text;
@@ -15,3 +17,5 @@ std::string HexBytes(const uint8_t* bytes, int count, HexLayout layout, ClockAnd
   }
   return text;
 }
+
+}  // namespace telvano

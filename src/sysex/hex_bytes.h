@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace telvano {
+
 // How the bytes stand apart in a line of hexadecimal.
 enum class HexLayout {
   Tight,   // each byte " %02X": " 90 3C 7F"
@@ -16,3 +18,5 @@ enum class ClockAndSensing { Show, Skip };
 // as told. Empty when there is nothing to show.
 std::string HexBytes(const uint8_t* bytes, int count, HexLayout layout = HexLayout::Tight,
                      ClockAndSensing clock = ClockAndSensing::Show);
+
+}  // namespace telvano

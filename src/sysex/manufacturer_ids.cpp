@@ -2,6 +2,8 @@
 
 #include "sysex/hex_bytes.h"
 
+namespace telvano {
+
 namespace {
 
 struct Entry {
@@ -121,3 +123,5 @@ std::string ManufacturerLabel(const ManufacturerId& id) {
   // HexBytes puts a blank before each byte: the first one parts name and ID.
   return std::string(name ? name : "unknown") + HexBytes(id.bytes, shown) + "h";
 }
+
+}  // namespace telvano

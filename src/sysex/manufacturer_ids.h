@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace telvano {
+
 // A SysEx manufacturer ID as it stands after F0: one byte, or 00 and two more
 // bytes for the extended IDs.
 struct ManufacturerId {
@@ -21,3 +23,5 @@ const char* ManufacturerName(const ManufacturerId& id);
 // How the log names a manufacturer: "Roland 41h", "Access Music 00 20 33h",
 // "unknown 7Dh".
 std::string ManufacturerLabel(const ManufacturerId& id);
+
+}  // namespace telvano

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace telvano {
+
 // The status bytes that frame SysEx and the real-time bytes a line may mix
 // into it. Every reader of the format (capture, write, summary, checks) tells
 // a block by these, so they stand here once.
@@ -18,3 +20,5 @@ constexpr bool IsRealTime(uint8_t b) { return b >= 0xF8; }
 // (its clock and its sensing, every 300 ms): they carry no dump data and
 // would bury what does.
 constexpr bool IsClockOrSensing(uint8_t b) { return b == kTimingClock || b == kActiveSensing; }
+
+}  // namespace telvano

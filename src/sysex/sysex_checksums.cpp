@@ -2,6 +2,8 @@
 
 #include "sysex/sysex_bytes.h"
 
+namespace telvano {
+
 namespace {
 
 constexpr uint8_t kRoland = 0x41;
@@ -123,3 +125,5 @@ BlockChecksum::Verdict BlockChecksum::finish() const {
       return Verdict::NotChecked;
   }
 }
+
+}  // namespace telvano

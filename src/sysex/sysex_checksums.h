@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace telvano {
+
 // Checks the checksum of one SysEx block while its bytes go by, for the
 // formats whose checksum is publicly documented:
 //
@@ -57,3 +59,5 @@ class BlockChecksum {
   // A status byte where only data may stand: the block is damaged.
   bool damaged_ = false;
 };
+
+}  // namespace telvano

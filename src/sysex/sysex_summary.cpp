@@ -5,6 +5,8 @@
 #include "sysex/sysex_bytes.h"
 #include "sysex/sysex_checksums.h"
 
+namespace telvano {
+
 namespace {
 
 void Note(int* list, int& count, int block) {
@@ -146,3 +148,5 @@ std::size_t FirstBlockEnd(const uint8_t* data, std::size_t length) {
   }
   return length;
 }
+
+}  // namespace telvano

@@ -7,6 +7,8 @@
 
 #include "sysex/manufacturer_ids.h"
 
+namespace telvano {
+
 // What a run of bytes holds as SysEx: its blocks, their makers, the bytes
 // around them, blocks cut short, and the checksums of the blocks whose format
 // carries one (see sysex_checksums.h). Found in one pass over the bytes,
@@ -46,3 +48,5 @@ std::vector<std::string> SummaryLines(const SysexSummary& summary);
 // The part of the data that a write in single-block mode sends: up to and
 // including the first F7, or everything when there is none.
 std::size_t FirstBlockEnd(const uint8_t* data, std::size_t length);
+
+}  // namespace telvano

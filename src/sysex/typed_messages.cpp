@@ -6,6 +6,8 @@
 #include "sysex/sysex_bytes.h"
 #include "sysex/sysex_checksums.h"
 
+namespace telvano {
+
 namespace {
 
 std::optional<int> HexDigit(char c) {
@@ -124,3 +126,5 @@ TypedMessages ReadTypedMessages(std::string_view text) {
   }
   return result;
 }
+
+}  // namespace telvano

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace telvano {
+
 // What the text typed beside "Send test" asks to send. A text made of hex
 // byte pairs alone (blanks anywhere or none, either case) that begins with F0
 // and ends with F7 is meant as SysEx: a dump request, say, which reaches the
@@ -22,3 +24,5 @@ struct TypedMessages {
 };
 
 TypedMessages ReadTypedMessages(std::string_view text);
+
+}  // namespace telvano

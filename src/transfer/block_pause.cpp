@@ -6,6 +6,8 @@
 #include "sysex/sysex_bytes.h"
 #include "transfer/transfer_options.h"
 
+namespace telvano {
+
 int WritePauseMs(int pauseAfterBlockMs) {
   return std::clamp(pauseAfterBlockMs, 0, kMaxPauseAfterBlockMs);
 }
@@ -35,3 +37,5 @@ std::string BlocksSentLine(int32_t blocks, int pauseMs) {
   return " " + std::to_string(blocks) + (blocks == 1 ? " block" : " blocks") + " sent, " +
          std::to_string(pauseMs) + " ms pause after each ";
 }
+
+}  // namespace telvano

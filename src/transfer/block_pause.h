@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace telvano {
+
 // The arithmetic of a write that pauses after each block, so that a slow
 // instrument has time to store one block before the next arrives. A block is
 // everything up to and including an F7; bytes after the last F7 make one
@@ -34,3 +36,5 @@ WriteProgressFigures WriteProgress(int32_t bytesHanded, int32_t bytesTotal, int3
 // The line after the completion of a write with a pause:
 // " 12 blocks sent, 60 ms pause after each ".
 std::string BlocksSentLine(int32_t blocks, int pauseMs);
+
+}  // namespace telvano

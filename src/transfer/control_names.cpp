@@ -1,5 +1,7 @@
 #include "transfer/window_ops.h"
 
+namespace telvano {
+
 const char* ControlName(Control control) {
   switch (control) {
     case Control::Button_Open: return "Button_Open";
@@ -23,3 +25,5 @@ const char* ControlName(Control control) {
   }
   return "?";
 }
+
+}  // namespace telvano

@@ -1,5 +1,7 @@
 #include "transfer/converter_controls.h"
 
+namespace telvano {
+
 void ApplyReceiveLine(SerialLink& link, ConverterType type, WindowOps& window) {
   ApplyReceiveLine(link, type);
   if (type == ConverterType::VirtualCom) {
@@ -7,3 +9,5 @@ void ApplyReceiveLine(SerialLink& link, ConverterType type, WindowOps& window) {
     window.setText(Control::Label1, kLabelVirtualComOpen);
   }
 }
+
+}  // namespace telvano

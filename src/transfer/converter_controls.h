@@ -4,6 +4,8 @@
 #include "serial/serial_link.h"
 #include "transfer/window_ops.h"
 
+namespace telvano {
+
 // The converter as the main window shows it: CheckBox1 and RadioGroup1 show
 // the type chosen (TransferOptions), Label1 names it.
 
@@ -19,3 +21,5 @@ inline constexpr const char* kLabelVirtualComOpen = "Virtual COM  -  MIDI 31250 
 // reading state and, for VirtualCom, disables RadioGroup1 and names the open
 // port in Label1.
 void ApplyReceiveLine(SerialLink& link, ConverterType type, WindowOps& window);
+
+}  // namespace telvano

@@ -11,6 +11,8 @@
 #include "transfer/test_transmission.h"
 #include "transfer/unsaved_dump.h"
 
+namespace telvano {
+
 namespace {
 
 constexpr int32_t kBlockIdleReload = 20;  // ticks of 100 ms
@@ -142,3 +144,5 @@ void HandleIncomingBytes(TransferContext& ctx, const uint8_t* bytes, int count) 
     ShowChunk(ctx, bytes, count);
   }
 }
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 
 #include "transfer/transfer_context.h"
 
+namespace telvano {
+
 // "Memory dump" (Button2): arms the capture of a bulk dump.
 void Button2Click(TransferContext& ctx);
 
@@ -13,3 +15,5 @@ void Button2Click(TransferContext& ctx);
 void HandleIncomingBytes(TransferContext& ctx, const uint8_t* bytes, int count);
 
 inline constexpr const char* kBufferOverloaded = "       Buffer overloaded !  (max 1.44 MB)  ";
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 
 #include "sysex/sysex_summary.h"
 
+namespace telvano {
+
 void LogSysexSummary(WindowOps& window, const uint8_t* data, int32_t length) {
   if (length <= 0) return;
   const SysexSummary summary = SummarizeSysex(data, static_cast<std::size_t>(length));
@@ -25,3 +27,5 @@ void ReportDumpEnd(TransferContext& ctx) {
   LogSysexSummary(ctx.window, ctx.state.DataBuffer.data(), ctx.state.DataLength);
   ctx.window.setProgress(0, 0);
 }
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 
 #include "transfer/transfer_context.h"
 
+namespace telvano {
+
 // Appends the description of the bytes (see sysex_summary.h) to the log:
 // totals and makers, bytes outside blocks, blocks cut short, checksums.
 void LogSysexSummary(WindowOps& window, const uint8_t* data, int32_t length);
@@ -25,3 +27,5 @@ void ReportDumpEnd(TransferContext& ctx);
 
 inline constexpr const char* kMoreDataFollowed =
     " More data followed the block: tick multi blocks to capture all of it ";
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 #include "transfer/dump_report.h"
 #include "transfer/memory_write.h"
 
+namespace telvano {
+
 namespace {
 
 void EndCapture(TransferContext& ctx) {
@@ -73,3 +75,5 @@ void EndTransfersOnLinkLoss(TransferContext& ctx) {
   s.BlockIdleTicks = 0;
   s.ChordSounding = false;
 }
+
+}  // namespace telvano

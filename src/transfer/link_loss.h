@@ -5,6 +5,8 @@
 
 #include "transfer/transfer_context.h"
 
+namespace telvano {
+
 // The port went away under a running transfer (converter unplugged, far end
 // hung up): nothing more can arrive or leave. Ends whatever was running so
 // that nothing waits for the lost connection:
@@ -23,3 +25,5 @@ int32_t CompleteBlocksLength(const uint8_t* data, int32_t length);
 
 std::string DumpIncompleteLine(int32_t keptBytes, int32_t cutBytes);
 std::string WriteIncompleteLine(int32_t handedBytes, int32_t unsentBytes);
+
+}  // namespace telvano

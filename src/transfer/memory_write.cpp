@@ -9,6 +9,8 @@
 #include "transfer/port_open_check.h"
 #include "transfer/write_check.h"
 
+namespace telvano {
+
 namespace {
 
 void LogRemaining(TransferContext& ctx, int32_t count) {
@@ -206,3 +208,5 @@ void FinishWrite(TransferContext& ctx) {
   s.DumpArmed = false;
   ctx.window.setCommandControlsEnabled(true);
 }
+
+}  // namespace telvano

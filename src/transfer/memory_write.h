@@ -5,6 +5,8 @@
 #include "serial/converter.h"
 #include "transfer/transfer_context.h"
 
+namespace telvano {
+
 // "Write to memory" (Bt_Store): sends DataBuffer in chunks of at most 128
 // bytes, each after the previous one's SendDone. With a pause after each
 // block (TransferOptions::pauseAfterBlockMs), each block ends a chunk, and
@@ -30,3 +32,5 @@ inline constexpr const char* kWriteCompleted = " Memory bulk loading completed. 
 inline constexpr int kWriteChunkSize = 128;
 inline constexpr const char* kBytesNotSent =
     " %ld bytes after the first block were not sent (tick multi blocks to send all) ";
+
+}  // namespace telvano

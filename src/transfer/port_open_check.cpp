@@ -1,5 +1,7 @@
 #include "transfer/port_open_check.h"
 
+namespace telvano {
+
 bool RequirePortOpen(TransferContext& ctx) {
   if (ctx.state.PortOpen) return true;
   ctx.window.clearLog();
@@ -14,3 +16,5 @@ bool PortLostMeanwhile(TransferContext& ctx, const std::string& notDone) {
   ctx.window.beep();
   return true;
 }
+
+}  // namespace telvano

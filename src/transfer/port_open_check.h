@@ -4,6 +4,8 @@
 
 #include "transfer/transfer_context.h"
 
+namespace telvano {
+
 // The commands that talk to the synthesizer refuse to run while the port is
 // closed: the log is cleared and says so, with a beep. True when the port is
 // open and the command may go on.
@@ -19,3 +21,5 @@ inline constexpr const char* kOpenPortFirst = " Open port first ! ";
 bool PortLostMeanwhile(TransferContext& ctx, const std::string& notDone);
 
 inline constexpr const char* kPortLostMeanwhile = " The port was closed meanwhile: ";
+
+}  // namespace telvano

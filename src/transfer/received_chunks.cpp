@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace telvano {
+
 bool ReceivedChunks::push(const uint8_t* data, int count) {
   std::lock_guard lock(mutex_);
   const bool wasEmpty = queued_.empty();
@@ -38,3 +40,5 @@ std::size_t ReceivedChunks::pendingBytes() const {
   std::lock_guard lock(mutex_);
   return queued_.bytes.size();
 }
+
+}  // namespace telvano

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+namespace telvano {
+
 // The received chunks on their way from the engine's worker to the UI thread,
 // in the order they were read. The worker copies each chunk in and goes on
 // reading at once; the UI thread takes everything queued in one go. Handing
@@ -48,3 +50,5 @@ class ReceivedChunks {
   std::condition_variable taken_;
   Batch queued_;
 };
+
+}  // namespace telvano

@@ -2,6 +2,8 @@
 
 #include "transfer/memory_write.h"
 
+namespace telvano {
+
 void ResetTransfer(TransferContext& ctx, ResetVariant variant) {
   TransferState& s = ctx.state;
   if (variant == ResetVariant::Overload) s.TransferDone = true;
@@ -46,3 +48,5 @@ void ResetTransfer(TransferContext& ctx, ResetVariant variant) {
     ctx.window.setEnabled(control, true);
   }
 }
+
+}  // namespace telvano

@@ -2,6 +2,8 @@
 
 #include "transfer/transfer_context.h"
 
+namespace telvano {
+
 enum class ResetVariant {
   Port,      // the open/close command, after each of its outcomes
   TooBig,    // a SysEx file that is too big to load
@@ -16,3 +18,5 @@ void ResetTransfer(TransferContext& ctx, ResetVariant variant);
 // The 49 blanks that Label4 holds when it names no file.
 inline constexpr const char* kLabel4Blank =
     "                                                 ";
+
+}  // namespace telvano

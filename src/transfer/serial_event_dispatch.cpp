@@ -9,6 +9,8 @@
 #include "transfer/dump_capture.h"
 #include "transfer/memory_write.h"
 
+namespace telvano {
+
 namespace {
 // How often a worker held by a full queue looks whether the connection is
 // being closed meanwhile.
@@ -103,3 +105,5 @@ void SerialEventDispatch::HandleClosed() {
   ctx_.state.LinkClosed = true;
   if (afterClosed_) afterClosed_();
 }
+
+}  // namespace telvano

@@ -9,6 +9,8 @@
 #include "transfer/transfer_context.h"
 #include "transfer/ui_executor.h"
 
+namespace telvano {
+
 // The handler the main window installs into the engine. It is called on the
 // worker thread, one report at a time, and has each report handled on the UI
 // thread through the executor. Opened and SendDone wait for the UI thread:
@@ -50,3 +52,5 @@ class SerialEventDispatch {
 
 inline constexpr const char* kConnected = " Connected !";
 inline constexpr const char* kDisconnected = " Disconnected !";
+
+}  // namespace telvano

@@ -1,5 +1,7 @@
 #include "transfer/serial_handler_gate.h"
 
+namespace telvano {
+
 void SerialHandlerGate::pass(SerialLink& engine, int code) {
   // Reports come one at a time from one worker, so holding the lock for the
   // whole report costs nothing; it is what lets shut() wait for it.
@@ -15,3 +17,5 @@ void SerialHandlerGate::shut() {
 SerialEventHandler GatedHandler(std::shared_ptr<SerialHandlerGate> gate) {
   return [gate = std::move(gate)](SerialLink& engine, int code) { gate->pass(engine, code); };
 }
+
+}  // namespace telvano

@@ -5,6 +5,8 @@
 
 #include "serial/serial_event.h"
 
+namespace telvano {
+
 // Stands between the engine and the window's handler. The engine outlives
 // the window and keeps its handler installed; once the window shuts the gate,
 // a report that still comes (from a worker that would not stop in time) finds
@@ -29,3 +31,5 @@ class SerialHandlerGate {
 // The handler to install: it keeps the gate alive as long as the engine
 // keeps the handler.
 SerialEventHandler GatedHandler(std::shared_ptr<SerialHandlerGate> gate);
+
+}  // namespace telvano

@@ -10,6 +10,8 @@
 #include "transfer/memory_write.h"
 #include "transfer/port_open_check.h"
 
+namespace telvano {
+
 namespace {
 
 constexpr std::size_t kMaxTextBytes = 250;
@@ -219,3 +221,5 @@ bool RefusedWhileTestRuns(TransferContext& ctx) {
   ctx.window.beep();
   return true;
 }
+
+}  // namespace telvano

@@ -2,6 +2,8 @@
 
 #include "transfer/transfer_context.h"
 
+namespace telvano {
+
 // "Send test" (Button_Send): the text of Edit_Data as one block, or, with the
 // field empty, a C major chord on channel 1 held for about two seconds. A
 // text of SysEx messages in hex (see sysex/typed_messages.h) goes out as
@@ -33,3 +35,5 @@ inline constexpr int kBlockLeaveWaitTurnMs = 2;
 // Begins the line of a test message that the port did not take (it was still
 // busy with the one before): the bytes follow, as in a " < " line.
 inline constexpr const char* kNotSentLead = " Not sent, the port was busy:";
+
+}  // namespace telvano

@@ -2,6 +2,8 @@
 
 #include "transfer/dump_report.h"
 
+namespace telvano {
+
 bool CountdownRunning(const TransferState& s) {
   return s.BlockIdleTicks > 0 || (s.Settling && s.SettleTicks > 0);
 }
@@ -24,3 +26,5 @@ void Timer1Timer(TransferContext& ctx) {
     if (s.SettleTicks == 0) s.Settling = false;
   }
 }
+
+}  // namespace telvano

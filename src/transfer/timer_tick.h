@@ -2,6 +2,8 @@
 
 #include "transfer/transfer_context.h"
 
+namespace telvano {
+
 // The main window's 100 ms timer: ends a multi-block dump after 20 silent
 // ticks and the settling time after an open after 3.
 void Timer1Timer(TransferContext& ctx);
@@ -11,3 +13,5 @@ void Timer1Timer(TransferContext& ctx);
 // window stops it and starts it again when a countdown is loaded (the opening
 // enables it, a multi-block chunk reloads the dump's countdown).
 bool CountdownRunning(const TransferState& state);
+
+}  // namespace telvano

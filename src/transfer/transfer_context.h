@@ -7,6 +7,8 @@
 #include "transfer/transfer_state.h"
 #include "transfer/window_ops.h"
 
+namespace telvano {
+
 // What the handlers of a transfer work on: the one state record, the user's
 // choices, the main window and the serial engine, plus a plain sleep of the
 // calling thread (the pauses of the line switching; tests record them
@@ -18,3 +20,5 @@ struct TransferContext {
   SerialLink& link;
   std::function<void(int milliseconds)> sleep;
 };
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 
 #include "serial/converter.h"
 
+namespace telvano {
+
 // The user's choices that steer a transfer, apart from the work in progress
 // (TransferState). A front end sets them: the main window from its controls'
 // click handlers, the settings file at start-up; the logic only reads them,
@@ -36,3 +38,5 @@ struct TransferOptions {
 
   bool operator==(const TransferOptions&) const = default;
 };
+
+}  // namespace telvano

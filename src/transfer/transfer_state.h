@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace telvano {
+
 // The limit of a dump and of a loaded file, which the messages call "1.44 MB"
 // (1.44 x 1,048,576 with the fraction dropped).
 inline constexpr int32_t MaxDataLength = 1509949;
@@ -82,3 +84,5 @@ struct TransferState {
   // the user has been told so once for this dump.
   bool DataAfterBlockNoted = false;
 };
+
+}  // namespace telvano

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+namespace telvano {
+
 // The seam between the engine's worker thread and the UI thread.
 //
 // All logic of the tool runs on the UI thread, so it needs no locks: the
@@ -54,3 +56,5 @@ class InlineUiExecutor final : public UiExecutor {
  private:
   bool dropping_ = false;
 };
+
+}  // namespace telvano

@@ -1,5 +1,7 @@
 #include "transfer/unsaved_dump.h"
 
+namespace telvano {
+
 std::string UnsavedDumpQuestion(int32_t dumpBytes) {
   return "The memory dump (" + std::to_string(dumpBytes) +
          " bytes) has not been saved and will be lost. Continue?";
@@ -10,3 +12,5 @@ bool ConfirmDropUnsavedDump(TransferContext& ctx) {
   if (!s.DumpUnsaved || s.DataLength == 0) return true;
   return ctx.window.askYesNo(UnsavedDumpQuestion(s.DataLength));
 }
+
+}  // namespace telvano

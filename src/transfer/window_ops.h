@@ -7,6 +7,8 @@
 
 #include "serial/port_choice.h"
 
+namespace telvano {
+
 // The controls of the main window that the logic touches, by their form names.
 enum class Control {
   Button_Open,  // "Open port" / "Close" (also "STOP !" while a dump runs)
@@ -123,3 +125,5 @@ class WindowOps {
     for (Control control : kCommandControls) setEnabled(control, enabled);
   }
 };
+
+}  // namespace telvano

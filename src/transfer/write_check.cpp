@@ -2,6 +2,8 @@
 
 #include "sysex/sysex_summary.h"
 
+namespace telvano {
+
 std::optional<std::string> WriteDoubt(const uint8_t* data, std::size_t length) {
   const SysexSummary s = SummarizeSysex(data, length);
   std::string reasons;
@@ -25,3 +27,5 @@ std::optional<std::string> WriteDoubt(const uint8_t* data, std::size_t length) {
   if (reasons.empty()) return std::nullopt;
   return reasons + "Write it to the synthesizer's memory all the same?";
 }
+
+}  // namespace telvano

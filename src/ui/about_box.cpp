@@ -21,6 +21,8 @@
 #include "ui/ui_fonts.h"
 #include "telvano_version.h"
 
+namespace telvano {
+
 namespace {
 
 const QColor kGreen(0, 128, 0);
@@ -200,3 +202,5 @@ void TAboutBox::done(int result) {
   RunGuarded([this] { FormClose(); });
   QDialog::done(result);
 }
+
+}  // namespace telvano

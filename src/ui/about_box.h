@@ -7,6 +7,9 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace telvano {
+
 class AutoSizeLabel;
 class BevelFrame;
 
@@ -62,3 +65,5 @@ class TAboutBox : public QDialog {
 inline constexpr const char* kAboutCaption = "About this program";
 inline constexpr const char* kDesignerCredit = "by the converter's designer";
 inline constexpr const char* kAuthorCredit = "Author:  the Telvano developers";
+
+}  // namespace telvano

@@ -5,8 +5,8 @@
 #include <QtGlobal>
 
 // The resources live in a static library; without this their registration
-// would never be linked in. (Not in an unnamed namespace: the macro declares
-// the registration function where it stands.)
+// would never be linked in. (Outside every namespace: the macro declares the
+// registration function where it stands.)
 static void EnsureResources() {
   static const bool once = [] {
     Q_INIT_RESOURCE(telvano_ui);
@@ -14,6 +14,8 @@ static void EnsureResources() {
   }();
   (void)once;
 }
+
+namespace telvano {
 
 // Drawn from the same SVG that is installed as the desktop icon, so the
 // window, the about window and the menu show one picture. Rendered here
@@ -38,3 +40,5 @@ QIcon AppIcon() {
   for (int side : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(RenderAppIcon(side));
   return icon;
 }
+
+}  // namespace telvano

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <algorithm>
 
+namespace telvano {
+
 namespace {
 
 void MakePlain(QLabel* label) {
@@ -43,3 +45,5 @@ QLabel* MakeFixedLabel(const QString& text, QWidget* parent) {
   label->setText(text);
   return label;
 }
+
+}  // namespace telvano

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+namespace telvano {
+
 // A label placed at its designed rectangle that widens to the right when its
 // text needs more room, as the original labels sized themselves to their
 // text. It never becomes smaller than designed, so the layout stays the one
@@ -22,3 +24,5 @@ class AutoSizeLabel : public QLabel {
 
 // A label that keeps its designed size whatever its text (the status line).
 QLabel* MakeFixedLabel(const QString& text, QWidget* parent);
+
+}  // namespace telvano

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace telvano {
+
 namespace {
 
 const QColor kHighlight(255, 255, 255);
@@ -28,3 +30,5 @@ void BevelFrame::paintEvent(QPaintEvent*) {
     r.adjust(1, 1, -1, -1);
   }
 }
+
+}  // namespace telvano

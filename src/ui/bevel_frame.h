@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <vector>
 
+namespace telvano {
+
 // The 3-D frames of the form: a bevel (one lowered edge) and the panel around
 // the converter choice (a lowered outer and a raised inner edge). Each edge is
 // one pixel; a lowered edge is grey at the top and left and white at the
@@ -21,3 +23,5 @@ class BevelFrame : public QWidget {
  private:
   std::vector<Edge> edges_;
 };
+
+}  // namespace telvano

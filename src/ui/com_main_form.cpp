@@ -32,6 +32,8 @@
 #include "transfer/unsaved_dump.h"
 #include "ui/user_dialogs.h"
 
+namespace telvano {
+
 namespace {
 
 std::unique_ptr<UserDialogs> OrRealDialogs(std::unique_ptr<UserDialogs> dialogs) {
@@ -128,25 +130,25 @@ void TForm1::FormCreate() {
   FillPortList(*window_, options_, listPorts_ ? listPorts_() : std::vector<PortChoice>{});
 }
 
-void TForm1::Button_OpenClick() { ::Button_OpenClick(ctx_); }
-void TForm1::ComboBox1Change() { ::ComboBox1Change(*window_, options_); }
+void TForm1::Button_OpenClick() { telvano::Button_OpenClick(ctx_); }
+void TForm1::ComboBox1Change() { telvano::ComboBox1Change(*window_, options_); }
 void TForm1::ComboBox1DropDown() {
   RefillPortList(*window_, listPorts_ ? listPorts_() : std::vector<PortChoice>{});
 }
-void TForm1::RadioGroup1Click() { ::RadioGroup1Click(*window_, options_); }
-void TForm1::CheckBox1Click() { ::CheckBox1Click(*window_, options_); }
-void TForm1::CheckBox2Click() { ::CheckBox2Click(*window_, options_); }
+void TForm1::RadioGroup1Click() { telvano::RadioGroup1Click(*window_, options_); }
+void TForm1::CheckBox1Click() { telvano::CheckBox1Click(*window_, options_); }
+void TForm1::CheckBox2Click() { telvano::CheckBox2Click(*window_, options_); }
 void TForm1::Button_SendClick() { SendTestKeepingText(ctx_, preferences_); }
 void TForm1::SpinEdit_PauseChange() {
-  ::SpinEdit_PauseChange(*window_, options_);
+  telvano::SpinEdit_PauseChange(*window_, options_);
   if (preferences_ != nullptr) StorePauseAfterBlock(*preferences_, options_);
 }
-void TForm1::Button2Click() { ::Button2Click(ctx_); }
-void TForm1::Button1Click() { ::Button1Click(ctx_); }
-void TForm1::Bt_LoadClick() { ::Bt_LoadClick(ctx_); }
-void TForm1::Bt_StoreClick() { ::Bt_StoreClick(ctx_); }
+void TForm1::Button2Click() { telvano::Button2Click(ctx_); }
+void TForm1::Button1Click() { telvano::Button1Click(ctx_); }
+void TForm1::Bt_LoadClick() { telvano::Bt_LoadClick(ctx_); }
+void TForm1::Bt_StoreClick() { telvano::Bt_StoreClick(ctx_); }
 void TForm1::Timer1Timer() {
-  ::Timer1Timer(ctx_);
+  telvano::Timer1Timer(ctx_);
   // Ticking on would change nothing but the idle program's wake-ups.
   if (!CountdownRunning(state_)) Timer1->stop();
 }
@@ -159,7 +161,7 @@ void TForm1::Button3Click() {
 
 void TForm1::Button4Click() {
   exiting_ = true;
-  const bool closed = ::Button4Click(
+  const bool closed = telvano::Button4Click(
       ctx_, [this] { WriteSettings(settings_, *window_, options_); },
       [this] { close(); });
   if (!closed) exiting_ = false;
@@ -205,3 +207,5 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
   }
   QWidget::keyPressEvent(event);
 }
+
+}  // namespace telvano

@@ -12,12 +12,15 @@
 #include "ui/user_dialogs.h"
 
 class QCheckBox;
-class PreferencesFile;
 class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+
+namespace telvano {
+
+class PreferencesFile;
 class ApdStatusLight;
 class AutoSizeLabel;
 class BevelFrame;
@@ -146,3 +149,5 @@ class TForm1 : public QWidget {
 // on; this build is for Linux only (termios).
 inline constexpr const char* kMainWindowCaption =
     "    TELVANO    ( MIDI - RS232 /USB   for Linux )    20.11.2017 ";
+
+}  // namespace telvano

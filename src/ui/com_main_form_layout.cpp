@@ -21,6 +21,8 @@
 #include "ui/status_light.h"
 #include "ui/ui_fonts.h"
 
+namespace telvano {
+
 namespace {
 
 const QColor kGreen(0, 128, 0);
@@ -168,3 +170,5 @@ void TForm1::setTabOrder() {
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
   Button_Open->setFocus();
 }
+
+}  // namespace telvano

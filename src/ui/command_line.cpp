@@ -6,6 +6,8 @@
 
 #include "telvano_version.h"
 
+namespace telvano {
+
 namespace {
 
 // QGuiApplication's and QApplication's own options. Those in the first list
@@ -71,3 +73,5 @@ std::string UsageText() {
          "~/.config/telvano/), or TELVANO.ini in the folder the tool starts in when\n"
          "one is there.\n";
 }
+
+}  // namespace telvano

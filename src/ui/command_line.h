@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace telvano {
+
 // What the command line asks for, decided before any window or QApplication
 // exists, so --help and --version answer on a machine without a display.
 // The tool takes no arguments of its own beyond these two; Qt's standard
@@ -23,3 +25,5 @@ std::string UsageText();
 // Exit status for a command line that was not understood, as getopt-style
 // tools use it.
 inline constexpr int kUsageExitStatus = 2;
+
+}  // namespace telvano

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+namespace telvano {
+
 QStringList QtNameFilters(const std::string& filter) {
   const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
   static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
@@ -24,3 +26,5 @@ QStringList QtNameFilters(const std::string& filter) {
   }
   return out;
 }
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <exception>
 
+namespace telvano {
+
 void ShowException(const char* message) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("TELVANO"), QString::fromUtf8(message),
                   QMessageBox::Ok, QApplication::activeWindow());
@@ -19,3 +21,5 @@ void RunGuarded(const std::function<void()>& handler) {
     ShowException("Unknown error");
   }
 }
+
+}  // namespace telvano

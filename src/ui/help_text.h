@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace telvano {
+
 // The help text of the about window, one entry per line. The blank lines are
 // a single blank; lines 6 to 8 end with one. What it says about the checks
 // follows sysex/sysex_summary.h and transfer/write_check.h, and the files it
@@ -30,3 +32,5 @@ inline constexpr std::array<const char*, 11> kHelpLines = {
     "The folder the file dialogs used last, the pause after each block and the text last sent "
     "with Send test are kept in preferences.ini, beside it.",
 };
+
+}  // namespace telvano

@@ -1,5 +1,7 @@
 #include "ui/log_lines.h"
 
+namespace telvano {
+
 void LogLines::add(std::string_view text) {
   starts_.push_back(static_cast<uint32_t>(bytes_.size()));
   bytes_.insert(bytes_.end(), text.begin(), text.end());
@@ -15,3 +17,5 @@ std::string_view LogLines::at(std::size_t index) const {
   const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] : bytes_.size();
   return {bytes_.data() + begin, end - begin};
 }
+
+}  // namespace telvano

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace telvano {
+
 // The lines of the log pane, stored compactly: every text back to back in one
 // byte arena and, per line, where it starts. A dump adds a short progress line
 // (" > 1024 ") for every chunk it receives, close to 190,000 of them for a full
@@ -31,3 +33,5 @@ class LogLines {
   std::vector<char> bytes_;
   std::vector<uint32_t> starts_;
 };
+
+}  // namespace telvano

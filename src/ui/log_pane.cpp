@@ -17,6 +17,8 @@
 #include "ui/paced_call.h"
 #include "ui/ui_fonts.h"
 
+namespace telvano {
+
 namespace {
 // Room between the frame and the text, as a text view leaves it.
 constexpr int kMargin = 4;
@@ -360,3 +362,5 @@ void LogPane::contextMenuEvent(QContextMenuEvent* event) {
   allAction->setEnabled(lineCount() > 0);
   menu.exec(event->globalPos());
 }
+
+}  // namespace telvano

@@ -10,6 +10,9 @@
 #include "ui/log_lines.h"
 
 class QTextLayout;
+
+namespace telvano {
+
 class LogScrollBar;
 class PacedCall;
 
@@ -134,3 +137,5 @@ class LogPane : public QAbstractScrollArea {
 
 inline constexpr int kFrameMs = 100;
 inline constexpr int kScrollBarMs = 1000;
+
+}  // namespace telvano

@@ -3,6 +3,8 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+namespace telvano {
+
 LogScrollBar::LogScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {}
 
@@ -39,3 +41,5 @@ void LogScrollBar::paintEvent(QPaintEvent* event) {
   hasPainted_ = true;
   QScrollBar::paintEvent(event);
 }
+
+}  // namespace telvano

@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QScrollBar>
 
+namespace telvano {
+
 // The log pane's scroll bar. While a dump pours in, its range grows with
 // every frame, and a scroll bar repaints on every change of range or value,
 // even when its handle, already at its smallest and at the bottom, stays
@@ -38,3 +40,5 @@ class LogScrollBar final : public QScrollBar {
   bool hasPainted_ = false;
   bool settingAll_ = false;
 };
+
+}  // namespace telvano

@@ -20,6 +20,8 @@
 #include "ui/com_main_form.h"
 #include "ui/guarded_call.h"
 
+namespace telvano {
+
 namespace {
 
 // Static data for the program's whole life, as the tool's record of its work
@@ -71,6 +73,10 @@ int AnswerCommandLine(int argc, char** argv) {
 }
 
 }  // namespace
+
+}  // namespace telvano
+
+using namespace telvano;
 
 int main(int argc, char** argv) {
   if (const int status = AnswerCommandLine(argc, argv); status >= 0) return status;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace telvano {
+
 PacedCall::PacedCall(int intervalMs, std::function<void()> action, QObject* parent)
     : QObject(parent), intervalMs_(intervalMs), action_(std::move(action)) {
   timer_.setSingleShot(true);
@@ -23,3 +25,5 @@ void PacedCall::runNow() {
 void PacedCall::flush() {
   if (timer_.isActive()) runNow();
 }
+
+}  // namespace telvano

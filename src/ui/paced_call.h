@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <functional>
 
+namespace telvano {
+
 // Runs an action at most once every `intervalMs`. A request after a quiet
 // while runs it as soon as the work at hand is done; one that comes sooner
 // waits until the interval since the last run has passed, and requests made
@@ -29,3 +31,5 @@ class PacedCall final : public QObject {
   QTimer timer_;
   QElapsedTimer lastRun_;
 };
+
+}  // namespace telvano

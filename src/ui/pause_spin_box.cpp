@@ -4,6 +4,8 @@
 
 #include "transfer/transfer_options.h"
 
+namespace telvano {
+
 PauseSpinBox::PauseSpinBox(QWidget* parent) : QSpinBox(parent) {
   setRange(0, kMaxPauseAfterBlockMs);
   setSingleStep(10);
@@ -17,3 +19,5 @@ void PauseSpinBox::keyPressEvent(QKeyEvent* event) {
   // QSpinBox takes the number and passes Enter on to the form.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) event->accept();
 }
+
+}  // namespace telvano

@@ -2,6 +2,8 @@
 
 #include <QSpinBox>
 
+namespace telvano {
+
 // The number box of the pause after each block of a write, in milliseconds
 // (0 to kMaxPauseAfterBlockMs, shown with " ms"). Its value counts once the
 // user has finished with it (Enter, the arrows, leaving the box), not at
@@ -15,3 +17,5 @@ class PauseSpinBox final : public QSpinBox {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 };
+
+}  // namespace telvano

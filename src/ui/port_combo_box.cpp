@@ -4,6 +4,8 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+namespace telvano {
+
 namespace {
 
 // Draws "name  —  description" in the drop-down. Only the drawing changes:
@@ -35,3 +37,5 @@ void PortComboBox::showPopup() {
   list->setMinimumWidth(std::max(width(), needed));
   QComboBox::showPopup();
 }
+
+}  // namespace telvano

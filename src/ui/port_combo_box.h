@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+namespace telvano {
+
 // The port box: an editable combo box whose drop-down is filled again each
 // time it opens (popupAboutToShow), so a converter plugged in after the start
 // shows up, and whose items show the port's description beside its name.
@@ -20,3 +22,5 @@ class PortComboBox : public QComboBox {
  signals:
   void popupAboutToShow();
 };
+
+}  // namespace telvano

@@ -6,6 +6,8 @@
 
 #include "ui/paced_call.h"
 
+namespace telvano {
+
 namespace {
 
 // The bevel's edge is one pixel all round; the bar fills what is inside it.
@@ -59,3 +61,5 @@ void ProgressBevel::paintEvent(QPaintEvent* event) {
   painter.fillRect(kEdge + span_.start, kEdge, span_.width, height() - 2 * kEdge,
                    palette().color(QPalette::Highlight));
 }
+
+}  // namespace telvano

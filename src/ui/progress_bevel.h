@@ -2,6 +2,8 @@
 
 #include "ui/bevel_frame.h"
 
+namespace telvano {
+
 class PacedCall;
 
 // The sunken separator under the status line, which doubles as a thin
@@ -49,3 +51,5 @@ class ProgressBevel final : public BevelFrame {
   Span span_;
   PacedCall* repaint_;
 };
+
+}  // namespace telvano

@@ -6,6 +6,8 @@
 
 #include "ui/guarded_call.h"
 
+namespace telvano {
+
 QtUiExecutor::QtUiExecutor(int pullMs) : uiThread_(std::this_thread::get_id()), pull_(new QTimer(this)) {
   pull_->setSingleShot(true);
   pull_->setInterval(pullMs);
@@ -182,3 +184,5 @@ void QtUiExecutor::close() {
   }
   finished_.notify_all();
 }
+
+}  // namespace telvano

@@ -11,6 +11,8 @@
 
 class QTimer;
 
+namespace telvano {
+
 // Hands the engine's reports from its worker thread to the UI thread.
 //
 // runOnUi() queues the task under our own mutex, wakes the UI thread with a
@@ -93,3 +95,5 @@ class QtUiExecutor final : public QObject, public UiExecutor {
   bool pulling_ = false;     // posted tasks wait for pull_
   QTimer* pull_;
 };
+
+}  // namespace telvano

@@ -27,6 +27,8 @@
 #include "ui/status_light.h"
 #include "ui/user_dialogs.h"
 
+namespace telvano {
+
 namespace {
 
 const QColor kLime(0, 255, 0);
@@ -234,3 +236,5 @@ void QtWindowOps::runAfter(int milliseconds, std::function<void()> task) {
     afterTimer_->stop();
   }
 }
+
+}  // namespace telvano

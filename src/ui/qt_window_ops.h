@@ -6,6 +6,9 @@
 
 class QTimer;
 class QWidget;
+
+namespace telvano {
+
 class PreferencesFile;
 class QtUiExecutor;
 class TForm1;
@@ -64,3 +67,5 @@ class QtWindowOps final : public WindowOps {
   QTimer* afterTimer_ = nullptr;
   std::function<void()> afterTask_;
 };
+
+}  // namespace telvano

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QRadioButton>
 
+namespace telvano {
+
 RadioGroup::RadioGroup(const QStringList& items, QWidget* parent) : QGroupBox(parent) {
   for (int i = 0; i < items.size(); ++i) {
     auto* button = new QRadioButton(items[i], this);
@@ -54,3 +56,5 @@ void RadioGroup::arrange() {
     buttons_.button(i)->setGeometry(8, top + i * rowHeight, width() - 10, rowHeight);
   }
 }
+
+}  // namespace telvano

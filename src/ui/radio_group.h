@@ -6,6 +6,8 @@
 
 class QRadioButton;
 
+namespace telvano {
+
 // A framed group of radio buttons chosen by index, laid out one below the
 // other as the form's radio group arranges its items. The user's click that
 // changes the chosen item emits itemClicked(); setItemIndex() emits nothing,
@@ -32,3 +34,5 @@ class RadioGroup : public QGroupBox {
   QButtonGroup buttons_;
   int shown_ = -1;  // the index the last click or setItemIndex left
 };
+
+}  // namespace telvano

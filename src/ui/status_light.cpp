@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace telvano {
+
 ApdStatusLight::ApdStatusLight(QWidget* parent) : QWidget(parent) {}
 
 void ApdStatusLight::setLit(bool lit) {
@@ -31,3 +33,5 @@ void ApdStatusLight::paintEvent(QPaintEvent*) {
   painter.drawLine(r.bottomLeft(), r.bottomRight());
   painter.drawLine(r.topRight(), r.bottomRight());
 }
+
+}  // namespace telvano

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace telvano {
+
 // The port lamp: a small square filled with the lit or the unlit colour, with
 // a white top and left edge and a grey bottom and right edge. It repaints
 // whenever the state or a colour changes.
@@ -29,3 +31,5 @@ class ApdStatusLight : public QWidget {
   QColor litColor_{Qt::green};
   QColor notLitColor_{Qt::lightGray};
 };
+
+}  // namespace telvano

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace telvano {
+
 QFont SansFont(int pixelSize, bool bold) {
   QFont font;
   font.setFamilies(QStringList{"DejaVu Sans Condensed", "DejaVu Sans"});
@@ -12,3 +14,5 @@ QFont SansFont(int pixelSize, bool bold) {
 }
 
 QFont BoldSansFont(int pixelSize) { return SansFont(pixelSize, true); }
+
+}  // namespace telvano

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+namespace telvano {
+
 void QtUserDialogs::showError(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
   box.exec();
@@ -54,3 +56,5 @@ std::optional<QString> QtUserDialogs::chooseSaveFile(QWidget* parent,
   if (!fileName.isEmpty()) dialog.selectFile(fileName);
   return RunFileDialog(dialog);
 }
+
+}  // namespace telvano

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace telvano {
+
 // The modal dialogs of the main window. The window asks for them through this
 // interface so that tests can answer in place of a user.
 class UserDialogs {
@@ -41,3 +43,5 @@ class QtUserDialogs final : public UserDialogs {
                                         const QString& defaultSuffix, const QString& fileName,
                                         const QString& folder) override;
 };
+
+}  // namespace telvano

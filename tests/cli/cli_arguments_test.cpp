@@ -9,6 +9,8 @@
 #include "cli/cli_arguments.h"
 #include "cli/exit_status.h"
 
+namespace telvano {
+
 namespace {
 
 std::vector<std::string> Args(const std::string& line) {
@@ -128,3 +130,5 @@ TEST(AnsweredAtOnce, HelpAndVersionEndWithZeroOnStandardOutput) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -29,6 +29,8 @@
 #include "support/temp_folder.h"
 #include "sysex/sysex_summary.h"
 
+namespace telvano {
+
 namespace {
 
 using sim_kit::field;
@@ -414,3 +416,5 @@ TEST_F(CliFlows, TimeoutEndsAWaitForNothing) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -11,6 +11,8 @@
 
 #include "support/sim_process.h"
 
+namespace telvano {
+
 namespace fs = std::filesystem;
 
 std::string CliPath() {
@@ -79,3 +81,5 @@ std::string CliProcess::err() const {
   std::ifstream in(errPath_, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+}  // namespace telvano

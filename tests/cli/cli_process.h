@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace telvano {
+
 class CliProcess {
  public:
   // Starts build/telvano-cli with `args` in `folder`.
@@ -39,3 +41,5 @@ class CliProcess {
 
 // build/telvano-cli, beside the simulator.
 std::string CliPath();
+
+}  // namespace telvano

@@ -7,6 +7,8 @@
 #include "cli/exit_status.h"
 #include "cli/progress_line.h"
 
+namespace telvano {
+
 namespace {
 
 TEST(ProgressLine, NamesBytesBlocksRateAndTimeLeft) {
@@ -88,3 +90,5 @@ TEST(LogLines, CountsAreLeftToTheProgressLine) {
 }
 
 }  // namespace
+
+}  // namespace telvano

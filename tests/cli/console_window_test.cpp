@@ -12,6 +12,8 @@
 #include "cli/console_window.h"
 #include "cli/port_list_output.h"
 
+namespace telvano {
+
 namespace {
 
 std::string Contents(std::FILE* file) {
@@ -131,3 +133,5 @@ TEST(PortListOutput, TextAndJson) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -16,6 +16,8 @@
 #include "commands/exit_sequence.h"
 #include "commands/port_opening.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -200,3 +202,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace telvano

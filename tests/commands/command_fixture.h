@@ -12,6 +12,8 @@
 #include "support/fake_window.h"
 #include "transfer/transfer_context.h"
 
+namespace telvano {
+
 namespace files_test {
 
 // One state record (on the heap: it carries the 1.5 MB buffer), a recording
@@ -65,3 +67,5 @@ inline std::vector<std::string> Join(std::initializer_list<std::vector<std::stri
 }
 
 }  // namespace files_test
+
+}  // namespace telvano

@@ -5,6 +5,8 @@
 #include "support/transfer_fixture.h"
 #include "commands/exit_sequence.h"
 
+namespace telvano {
+
 namespace {
 
 class ExitTest : public ::testing::Test, public TransferFixture {
@@ -114,3 +116,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
+
+}  // namespace telvano

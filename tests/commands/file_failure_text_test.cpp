@@ -4,6 +4,8 @@
 
 #include "commands/file_failure_text.h"
 
+namespace telvano {
+
 // Every file failure reaches the log through one text: the step says what
 // could not be done, the cause why.
 struct FailureCase {
@@ -35,3 +37,5 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{FileResult::Failed(FileStep::Save, "/d/loop", ELOOP),
                     " File /d/loop could not be saved: Too many levels of symbolic links "},
         FailureCase{FileResult::Done(), ""}));
+
+}  // namespace telvano

@@ -17,6 +17,8 @@
 #include "transfer/port_open_check.h"
 #include "transfer/test_transmission.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -97,3 +99,5 @@ TEST(LinkLostBeforeTheTest, NothingIsSentOrLoggedAsSent) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -10,6 +10,8 @@
 #include "transfer/converter_controls.h"
 #include "transfer/transfer_options.h"
 
+namespace telvano {
+
 namespace {
 
 using Handler = void (*)(WindowOps&, TransferOptions&);
@@ -118,3 +120,5 @@ TEST(ShowOptions, ControlsReadBackAsTheOptionsShown) {
 }
 
 }  // namespace
+
+}  // namespace telvano

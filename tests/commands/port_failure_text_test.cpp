@@ -13,6 +13,8 @@
 #include "commands/port_failure_text.h"
 #include "commands/port_opening.h"
 
+namespace telvano {
+
 namespace {
 
 struct TextCase {
@@ -146,3 +148,5 @@ TEST_F(OpenFailureLineTest, FollowsThePortOpeningError) {
 }
 
 }  // namespace
+
+}  // namespace telvano

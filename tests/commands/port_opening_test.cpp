@@ -9,6 +9,8 @@
 #include "transfer/reset_transfer.h"
 #include "commands/port_opening.h"
 
+namespace telvano {
+
 namespace {
 
 // What the port variant of the reset adds at the end of every outcome.
@@ -250,3 +252,5 @@ TEST(WaitForLinkClosedTest, ReturnsAtOnceWhenTheReportHasBeenHandled) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -6,6 +6,8 @@
 #include "transfer/transfer_options.h"
 #include "commands/port_selection.h"
 
+namespace telvano {
+
 namespace {
 
 struct ListCase {
@@ -174,3 +176,5 @@ TEST(ComboBox1ChangeTest, NameLongerThan255BytesIsRefusedWhenTyped) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -11,6 +11,8 @@
 #include "support/temp_folder.h"
 #include "transfer/transfer_options.h"
 
+namespace telvano {
+
 namespace {
 
 const TransferOptions kRoundTrips[] = {
@@ -65,3 +67,5 @@ TEST(SettingsOfTheOptions, MapBothWaysWithoutAFile) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -8,6 +8,8 @@
 #include "command_fixture.h"
 #include "commands/sysex_file_commands.h"
 
+namespace telvano {
+
 namespace files_test {
 namespace {
 
@@ -240,3 +242,5 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace files_test
+
+}  // namespace telvano

@@ -8,6 +8,8 @@
 #include "command_fixture.h"
 #include "commands/sysex_file_commands.h"
 
+namespace telvano {
+
 namespace files_test {
 namespace {
 
@@ -280,3 +282,5 @@ TEST_F(SysExSave, FailureInAFolderWithoutWritePermissionKeepsTheOldFileAndTheDum
 
 }  // namespace
 }  // namespace files_test
+
+}  // namespace telvano

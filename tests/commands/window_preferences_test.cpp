@@ -15,6 +15,8 @@
 #include "transfer/reset_transfer.h"
 #include "transfer/serial_event_dispatch.h"
 
+namespace telvano {
+
 namespace {
 
 // A window and engine, with the preferences file in a folder of the test's
@@ -140,3 +142,5 @@ TEST(WindowPreferences, TheResetEmptiesTheFieldButTheLastSentTextComesBack) {
 }
 
 }  // namespace
+
+}  // namespace telvano

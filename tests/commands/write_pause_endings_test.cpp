@@ -11,6 +11,8 @@
 #include "support/write_fixture.h"
 #include "transfer/memory_write.h"
 
+namespace telvano {
+
 namespace {
 
 struct Ending {
@@ -87,3 +89,5 @@ TEST(WritePauseEnding, ATaskThatStillComesAfterThePortWentSendsNothing) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -21,6 +21,8 @@
 #include "ui/form_harness.h"
 #include "ui/pause_spin_box.h"
 
+namespace telvano {
+
 namespace {
 
 using sim_kit::field;
@@ -284,3 +286,5 @@ TEST_F(SynthFlows, ASilentSynthesizerAnswersARequestTypedAfterMemoryDump) {
 }
 
 }  // namespace
+
+}  // namespace telvano

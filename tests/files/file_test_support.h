@@ -25,6 +25,8 @@
 
 #include "support/temp_folder.h"
 
+namespace telvano {
+
 namespace files_test {
 
 using Bytes = std::vector<uint8_t>;
@@ -132,3 +134,5 @@ inline std::string DropRoot() {
 }
 
 }  // namespace files_test
+
+}  // namespace telvano

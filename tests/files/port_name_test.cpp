@@ -2,6 +2,8 @@
 
 #include "files/port_name.h"
 
+namespace telvano {
+
 namespace {
 
 TEST(PortName, FitsUpToItsCapacityAndNoFurther) {
@@ -16,3 +18,5 @@ TEST(PortName, TooLongLineSaysHowLongAndWhatFits) {
 }
 
 }  // namespace
+
+}  // namespace telvano

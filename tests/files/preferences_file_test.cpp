@@ -10,6 +10,8 @@
 
 #include "file_test_support.h"
 
+namespace telvano {
+
 namespace {
 
 using namespace files_test;
@@ -158,3 +160,5 @@ TEST(DialogStartFolderTest, LastFolderWhileItExistsElseHome) {
 }
 
 }  // namespace
+
+}  // namespace telvano

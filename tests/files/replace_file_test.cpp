@@ -7,6 +7,8 @@
 #include "file_test_support.h"
 #include "files/replace_file.h"
 
+namespace telvano {
+
 namespace files_test {
 namespace {
 
@@ -116,3 +118,5 @@ TEST(ReplaceFile, EmptyContentsGiveAnEmptyFile) {
 
 }  // namespace
 }  // namespace files_test
+
+}  // namespace telvano

@@ -8,6 +8,8 @@
 #include "files/settings_file.h"
 #include "support/fake_window.h"
 
+namespace telvano {
+
 namespace files_test {
 namespace {
 
@@ -222,3 +224,5 @@ TEST_F(SettingsFileTest, FolderInTheWayIsNotWrittenAndNotReported) {
 
 }  // namespace
 }  // namespace files_test
+
+}  // namespace telvano

@@ -10,6 +10,8 @@
 #include "file_test_support.h"
 #include "files/settings_file.h"
 
+namespace telvano {
+
 namespace {
 
 using namespace files_test;
@@ -122,3 +124,5 @@ TEST_F(SettingsLocationTest, AConfigFolderThatCannotBeMadeFailsTheWriteQuietly) 
 }
 
 }  // namespace
+
+}  // namespace telvano

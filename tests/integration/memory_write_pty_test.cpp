@@ -19,6 +19,8 @@
 #include "transfer/timer_tick.h"
 #include "transfer/transfer_context.h"
 
+namespace telvano {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -135,3 +137,5 @@ TEST(MemoryWriteOverPty, ClosingWhileTheWorkerWaitsForTheUiLetsItEndAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace telvano {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -143,3 +145,5 @@ TEST(PtyPair, AfterReleasingTheSlaveTheMasterSeesThePortClosed) {
 }
 
 }  // namespace
+
+}  // namespace telvano

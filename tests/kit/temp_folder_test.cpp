@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace telvano {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -109,3 +111,5 @@ TEST(TempCurrentFolder, IsCurrentWhileItLivesThenTheOldOneIsBack) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -13,6 +13,8 @@
 #include "serial/tserial_event.h"
 #include "support/fake_window.h"
 
+namespace telvano {
+
 namespace {
 
 TEST(ChosenConverterType, FollowsTheVirtualChoiceThenTheHandshake) {
@@ -129,3 +131,5 @@ TEST(ApplyReceiveLine, VirtualComNamesTheOpenPortInLabel1) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -11,6 +11,8 @@
 #include "report_recorder.h"
 #include "serial/tserial_event.h"
 
+namespace telvano {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -268,3 +270,5 @@ TEST_F(EngineOverPty, CloseReportsClosedAfterThePortIsLetGo) {
 }
 
 }  // namespace
+
+}  // namespace telvano

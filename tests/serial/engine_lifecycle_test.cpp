@@ -11,6 +11,8 @@
 #include "report_recorder.h"
 #include "serial/tserial_event.h"
 
+namespace telvano {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -221,3 +223,5 @@ TEST(EngineEnd, DestructorWaitsForAWorkerThatIsEnding) {
 }
 
 }  // namespace
+
+}  // namespace telvano

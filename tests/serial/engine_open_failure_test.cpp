@@ -12,6 +12,8 @@
 #include "support/temp_folder.h"
 #include "serial/tserial_event.h"
 
+namespace telvano {
+
 namespace {
 
 using Step = SerialLink::OpenStep;
@@ -100,3 +102,5 @@ TEST(OpenFailure, LastRefusedStepIsReportedWithItsError) {
 }
 
 }  // namespace
+
+}  // namespace telvano

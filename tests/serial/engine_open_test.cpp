@@ -18,6 +18,8 @@
 #include "serial/termios2_speed.h"
 #include "serial/tserial_event.h"
 
+namespace telvano {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -286,3 +288,5 @@ TEST(OpenPortSteps, DevicePathFromTheNameNeverCut) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -9,6 +9,8 @@
 
 #include "serial/serial_device.h"
 
+namespace telvano {
+
 // A serial device without hardware, for the engine's tests. It records what
 // the engine asks of it and answers as scripted: it can refuse each step of
 // an opening, hand over bytes that have arrived, take a write only in part,
@@ -138,3 +140,5 @@ class FakeSerialDevice final : public SerialDevice {
   int status_queries_ = 0;
   int read_calls_ = 0;
 };
+
+}  // namespace telvano

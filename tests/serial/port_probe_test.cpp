@@ -11,6 +11,8 @@
 
 #include "support/temp_folder.h"
 
+namespace telvano {
+
 namespace fs = std::filesystem;
 
 // Readable failures (found by argument-dependent lookup, so beside the type).
@@ -158,3 +160,5 @@ TEST_F(PortChoicesTest, APortUnpluggedTakesItsLinkAlong) {
 }
 
 }  // namespace
+
+}  // namespace telvano

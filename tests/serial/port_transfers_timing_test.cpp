@@ -13,6 +13,8 @@
 
 #include "fake_serial_device.h"
 
+namespace telvano {
+
 namespace {
 
 using Clock = PortTransfers::Clock;
@@ -364,3 +366,5 @@ TEST(PortTransfersTiming, EveryByteReadBeforeAHangUpIsHandedOver) {
 }
 
 }  // namespace
+
+}  // namespace telvano

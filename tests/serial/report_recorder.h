@@ -10,6 +10,8 @@
 #include "serial/serial_event.h"
 #include "serial/serial_link.h"
 
+namespace telvano {
+
 // Collects the engine's reports as its handler, on the worker thread, and lets
 // the test thread wait for them. A DataArrived keeps the bytes of its chunk.
 class ReportRecorder {
@@ -91,3 +93,5 @@ class ReportRecorder {
   std::condition_variable changed_;
   std::vector<Report> reports_;
 };
+
+}  // namespace telvano

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <thread>
 
+namespace telvano {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -118,3 +120,5 @@ TEST(WorkerEvents, WithoutAWakeChannelTheEventsAreMissing) {
 }
 
 }  // namespace
+
+}  // namespace telvano

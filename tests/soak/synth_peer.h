@@ -24,6 +24,8 @@
 
 #include "support/pty_pair.h"
 
+namespace telvano {
+
 namespace soak {
 
 using Bytes = std::vector<uint8_t>;
@@ -231,3 +233,5 @@ class SynthPeer {
 };
 
 }  // namespace soak
+
+}  // namespace telvano

@@ -51,6 +51,8 @@
 #include "ui/status_light.h"
 #include "ui/user_dialogs.h"
 
+namespace telvano {
+
 namespace {
 
 using soak::Bytes;
@@ -940,3 +942,5 @@ TEST_F(WindowSoak, RandomRounds) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -6,6 +6,8 @@
 
 #include "transfer/transfer_state.h"
 
+namespace telvano {
+
 // The one way tests put data into DataBuffer and read it back, so that every
 // test starts from a state the tool itself can reach.
 
@@ -29,3 +31,5 @@ inline void LoadIntoBuffer(TransferState& s, const std::vector<uint8_t>& bytes) 
 inline std::vector<uint8_t> BufferBytes(const TransferState& s) {
   return std::vector<uint8_t>(s.DataBuffer.begin(), s.DataBuffer.begin() + s.DataLength);
 }
+
+}  // namespace telvano

@@ -6,6 +6,8 @@
 
 #include "serial/serial_link.h"
 
+namespace telvano {
+
 // A serial engine without a port, for the transfer tests. It records every
 // block it accepts and every line change, each with the time of a virtual
 // clock that the test advances (usually from the sleeps it records), and
@@ -81,3 +83,5 @@ class FakeSerialLink : public SerialLink {
   int droppedBlocks = 0;
   long nowMs = 0;  // the virtual clock
 };
+
+}  // namespace telvano

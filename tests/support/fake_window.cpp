@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace telvano {
+
 namespace {
 
 void ReadOfAChoice(Control control) {
@@ -199,3 +201,5 @@ std::vector<bool> FakeWindow::commandControlsEnabled() const {
   for (Control c : kCommandControls) out.push_back(isEnabled(c));
   return out;
 }
+
+}  // namespace telvano

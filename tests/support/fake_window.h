@@ -9,6 +9,8 @@
 
 #include "transfer/window_ops.h"
 
+namespace telvano {
+
 // A window without a display. Every effect is recorded, in order, as one
 // short text, so a test can assert the exact sequence:
 //   "log: <line>"          appendLog        "clear"               clearLog
@@ -110,3 +112,5 @@ class FakeWindow : public WindowOps {
   // The seven command controls' enabled states, in their fixed order.
   std::vector<bool> commandControlsEnabled() const;
 };
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 
 #include "transfer/transfer_options.h"
 
+namespace telvano {
+
 // The user's choices in one line, for tables of cases.
 inline TransferOptions MakeOptions(bool multi, bool virtualCom, bool rts, std::string port) {
   TransferOptions o;
@@ -13,3 +15,5 @@ inline TransferOptions MakeOptions(bool multi, bool virtualCom, bool rts, std::s
   o.portName = std::move(port);
   return o;
 }
+
+}  // namespace telvano

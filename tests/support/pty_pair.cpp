@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace telvano {
+
 namespace {
 
 int MillisecondsLeft(std::chrono::steady_clock::time_point end) {
@@ -106,3 +108,5 @@ bool PtyPair::slaveHeld() const {
   pollfd p{master_, 0, 0};
   return ::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0;
 }
+
+}  // namespace telvano

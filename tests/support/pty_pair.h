@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace telvano {
+
 // A pseudo-terminal for the code under test to open by the path of its far
 // (slave) end, as it would open a serial device. The test keeps the near
 // (master) end: bytes written there arrive at the code under test, and the
@@ -69,3 +71,5 @@ class PtyPair {
   int slave_ = -1;
   std::string path_;
 };
+
+}  // namespace telvano

@@ -10,6 +10,8 @@
 
 #include "transfer/ui_executor.h"
 
+namespace telvano {
+
 // A UI thread without Qt: the engine's worker queues each report and waits;
 // the test's own thread plays the UI thread and runs what is queued whenever
 // it serves pending work.
@@ -96,3 +98,5 @@ class QueueUiExecutor : public UiExecutor {
   std::vector<std::unique_ptr<Item>> posted_;
   bool dropping_ = false;
 };
+
+}  // namespace telvano

@@ -13,6 +13,8 @@
 
 extern char** environ;
 
+namespace telvano {
+
 namespace sim_kit {
 
 int ms_left(Deadline d) {
@@ -161,3 +163,5 @@ int SimProcess::stop() {
 }
 
 }  // namespace sim_kit
+
+}  // namespace telvano

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace telvano {
+
 namespace sim_kit {
 
 using Clock = std::chrono::steady_clock;
@@ -90,3 +92,5 @@ class SimProcess {
 };
 
 }  // namespace sim_kit
+
+}  // namespace telvano

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace telvano {
+
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder(std::string_view tag) {
@@ -46,3 +48,5 @@ TempCurrentFolder::~TempCurrentFolder() {
   std::error_code ec;
   fs::current_path(previous_, ec);
 }
+
+}  // namespace telvano

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace telvano {
+
 // A fresh folder of the test's own under the system's temporary folder,
 // removed with everything in it when the object goes.
 //
@@ -53,3 +55,5 @@ class TempCurrentFolder {
   std::filesystem::path previous_;
   TempFolder folder_;
 };
+
+}  // namespace telvano

@@ -9,6 +9,8 @@
 #include "transfer/transfer_options.h"
 #include "transfer/transfer_state.h"
 
+namespace telvano {
+
 // A transfer context over a fake window and a fake engine. Sleeps are not
 // slept: they are recorded and advance the fake engine's clock, so a test can
 // tell when each block and line change happened. The choices come from
@@ -39,3 +41,5 @@ struct TransferFixture {
   }
   void setMultiBlock(bool on) { options.multiBlocks = on; }
 };
+
+}  // namespace telvano

@@ -9,6 +9,8 @@
 #include "transfer/memory_write.h"
 #include "transfer/serial_event_dispatch.h"
 
+namespace telvano {
+
 // A memory write over the fake window and engine, its SendDone reports
 // played by the test through the real dispatch (inline, on this thread).
 struct WriteFixture : TransferFixture {
@@ -62,3 +64,5 @@ inline std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uin
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
+
+}  // namespace telvano

@@ -5,6 +5,8 @@
 
 #include "sysex/hex_bytes.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -64,3 +66,5 @@ TEST(HexBytesTest, ShowsOnlyTheCountGiven) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -4,6 +4,8 @@
 
 #include "sysex/sysex_checksums.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -150,3 +152,5 @@ TEST(ChecksumReuseTest, StartForgetsThePreviousBlock) {
 }
 
 }  // namespace
+
+}  // namespace telvano

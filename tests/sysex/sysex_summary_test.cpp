@@ -7,6 +7,8 @@
 #include "sysex/manufacturer_ids.h"
 #include "sysex/sysex_summary.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -211,3 +213,5 @@ TEST(ManufacturerLabelTest, NamesWithHexId) {
 }
 
 }  // namespace
+
+}  // namespace telvano

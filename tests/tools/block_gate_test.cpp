@@ -5,7 +5,7 @@
 
 #include "synth_sim/core/block_gate.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -71,4 +71,4 @@ TEST(BlockGate, DropsBlocksStartingTooSoonAfterThePreviousBlocksEnd) {
 }
 
 }  // namespace
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -6,7 +6,7 @@
 
 #include "synth_sim/core/comparison.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -36,4 +36,4 @@ TEST(Comparison, FindsTheFirstDifferenceOrALengthMismatch) {
 }
 
 }  // namespace
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

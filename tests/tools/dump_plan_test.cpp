@@ -7,7 +7,7 @@
 
 #include "synth_sim/core/dump_plan.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 namespace {
 
 using namespace std::chrono_literals;
@@ -124,4 +124,4 @@ TEST(DumpPlan, RealTimeFasterThanTheLineSlowsTheDumpButEndsIt) {
 }
 
 }  // namespace
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

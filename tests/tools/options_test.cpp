@@ -8,7 +8,7 @@
 
 #include "synth_sim/core/options.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 namespace {
 
 ParseResult parse(std::vector<std::string_view> args) { return parse_options(args); }
@@ -146,4 +146,4 @@ TEST(Options, EveryOptionInTheUsageTextIsKnown) {
 }
 
 }  // namespace
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

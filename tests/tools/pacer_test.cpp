@@ -8,7 +8,7 @@
 #include "synth_sim/core/dump_plan.h"
 #include "synth_sim/core/pacer.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 namespace {
 
 using namespace std::chrono_literals;
@@ -128,4 +128,4 @@ TEST(Pacer, StopsWhenAskedAndSaysSo) {
 }
 
 }  // namespace
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

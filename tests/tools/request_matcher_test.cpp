@@ -5,7 +5,7 @@
 
 #include "synth_sim/core/request_matcher.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -48,4 +48,4 @@ TEST(RequestMatcher, HearsTheWholeRequestOnlyHoweverItArrives) {
 }
 
 }  // namespace
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

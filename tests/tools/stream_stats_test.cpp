@@ -7,7 +7,7 @@
 #include "synth_sim/core/crc32.h"
 #include "synth_sim/core/stream_stats.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -82,4 +82,4 @@ TEST(StreamStats, ReportLineHasEveryFigure) {
 }
 
 }  // namespace
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -22,6 +22,8 @@
 #include "synth_sim/core/crc32.h"
 #include "synth_sim/core/dump_plan.h"
 
+namespace telvano {
+
 namespace synth_sim::testing {
 namespace {
 
@@ -297,3 +299,5 @@ TEST(SynthSimProgram, ASlowSynthDropsBlocksWrittenTooSoonAndCountsThem) {
 
 }  // namespace
 }  // namespace synth_sim::testing
+
+}  // namespace telvano

@@ -18,6 +18,8 @@
 
 #include "support/sim_process.h"
 
+namespace telvano {
+
 namespace synth_sim::testing {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -75,3 +77,5 @@ class ToolSide {
 };
 
 }  // namespace synth_sim::testing
+
+}  // namespace telvano

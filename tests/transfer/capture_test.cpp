@@ -8,6 +8,8 @@
 #include "transfer/dump_capture.h"
 #include "transfer/timer_tick.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -282,3 +284,5 @@ TEST_F(CaptureLimitTest, MultiBlockDumpEndedByCountdownAtTheLimitKeepsData) {
 }
 
 }  // namespace
+
+}  // namespace telvano

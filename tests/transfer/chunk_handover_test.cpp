@@ -10,6 +10,8 @@
 #include "transfer/dump_capture.h"
 #include "transfer/serial_event_dispatch.h"
 
+namespace telvano {
+
 namespace {
 
 // The test's thread plays the worker (it reports) and the UI thread (it runs
@@ -117,3 +119,5 @@ TEST(ChunkHandover, ChunksBehindAnErrorBoxWaitUntilItIsDismissed) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -7,6 +7,8 @@
 #include "transfer/dump_capture.h"
 #include "transfer/serial_event_dispatch.h"
 
+namespace telvano {
+
 namespace {
 
 // Counts the hand-overs to the UI thread and runs them inline.
@@ -116,3 +118,5 @@ TEST(Dispatch, CountIsCutToTheEnginesReadSize) {
 }
 
 }  // namespace
+
+}  // namespace telvano

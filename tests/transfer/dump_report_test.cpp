@@ -9,6 +9,8 @@
 #include "transfer/link_loss.h"
 #include "transfer/timer_tick.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -160,3 +162,5 @@ TEST(DumpProgress, SingleBlockEndEmptiesTheBar) {
 }
 
 }  // namespace
+
+}  // namespace telvano

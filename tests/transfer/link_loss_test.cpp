@@ -12,6 +12,8 @@
 #include "transfer/test_transmission.h"
 #include "transfer/timer_tick.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -160,3 +162,5 @@ TEST(LinkLoss, CompleteBlocksLengthEndsAtTheLastF7) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -9,6 +9,8 @@
 #include "transfer/reset_transfer.h"
 #include "transfer/serial_event_dispatch.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -223,3 +225,5 @@ TEST(MemoryWrite, WriteGivenDuringTheTestIsQueued) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace telvano {
+
 namespace {
 
 std::vector<std::vector<uint8_t>> Chunks(const ReceivedChunks::Batch& batch) {
@@ -80,3 +82,5 @@ TEST(ReceivedChunks, AFullQueueHoldsTheWorkerUntilATakeOrARelease) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -10,6 +10,8 @@
 #include "transfer/serial_event_dispatch.h"
 #include "transfer/test_transmission.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -225,3 +227,5 @@ TEST(DumpRequest, LongMessagesGoOutInChunksPacedByTheLine) {
 }
 
 }  // namespace request
+
+}  // namespace telvano

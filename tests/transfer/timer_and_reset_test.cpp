@@ -7,6 +7,8 @@
 #include "transfer/reset_transfer.h"
 #include "transfer/timer_tick.h"
 
+namespace telvano {
+
 namespace {
 
 TEST(TransferState, InitialValues) {
@@ -156,3 +158,5 @@ TEST(Reset, PortVariantStopsAMultiBlockCountdownFromShowingCloseLater) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -8,6 +8,8 @@
 #include "transfer/serial_event_dispatch.h"
 #include "transfer/write_check.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -160,3 +162,5 @@ TEST(WriteProgress, SingleBlockModeCountsOnlyTheFirstBlock) {
 }
 
 }  // namespace
+
+}  // namespace telvano

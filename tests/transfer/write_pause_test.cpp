@@ -10,6 +10,8 @@
 #include "transfer/block_pause.h"
 #include "transfer/memory_write.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -203,3 +205,5 @@ TEST(WritePause, ArithmeticOfBlocksPausesAndTheLine) {
 }
 
 }  // namespace
+
+}  // namespace telvano

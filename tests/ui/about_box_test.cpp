@@ -17,6 +17,8 @@
 #include "ui/bevel_frame.h"
 #include "telvano_version.h"
 
+namespace telvano {
+
 namespace {
 
 // The help text as the user must see it, line by line.
@@ -184,3 +186,5 @@ TEST_F(AboutBoxTest, LinkChangesThePointerOfTheWindowAndOpensTheAddress) {
 }
 
 }  // namespace
+
+}  // namespace telvano

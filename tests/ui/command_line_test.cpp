@@ -10,6 +10,8 @@
 
 #include "telvano_version.h"
 
+namespace telvano {
+
 namespace {
 
 using Action = CommandLineChoice::Action;
@@ -79,3 +81,5 @@ TEST(CommandLineTest, UsageNamesEveryOwnOption) {
 }
 
 }  // namespace
+
+}  // namespace telvano

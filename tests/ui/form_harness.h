@@ -23,6 +23,8 @@
 #include "ui/qt_ui_executor.h"
 #include "qt_test_app.h"
 
+namespace telvano {
+
 // Dialogs that answer from scripted queues instead of a user; an empty queue
 // means Cancel or No. What each was asked is kept.
 class StubDialogs final : public UserDialogs {
@@ -147,3 +149,5 @@ struct FormHarness {
     QTest::keyClicks(form->ComboBox1->lineEdit(), text);
   }
 };
+
+}  // namespace telvano

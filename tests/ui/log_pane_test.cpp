@@ -13,6 +13,8 @@
 #include "qt_test_app.h"
 #include "ui/log_pane.h"
 
+namespace telvano {
+
 namespace {
 
 // A pane of the window's size with no lines in it, shown so that it has a
@@ -303,3 +305,5 @@ TEST_F(LogPaneTest, AMillionLinesTakeLittleAndClearingGivesItAllBack) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -6,6 +6,8 @@
 #include "paint_counter.h"
 #include "ui/log_scroll_bar.h"
 
+namespace telvano {
+
 namespace {
 
 struct Setting {
@@ -61,3 +63,5 @@ TEST(LogScrollBarTest, TheUsersScrollingRepaintsAsAnyScrollBarDoes) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -16,6 +16,8 @@
 #include "ui/auto_size_label.h"
 #include "ui/status_light.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -170,3 +172,5 @@ TEST_F(LostLinkTest, TestEndsWithoutItsNoteOff) {
 }
 
 }  // namespace
+
+}  // namespace telvano

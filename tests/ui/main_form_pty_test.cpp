@@ -15,6 +15,8 @@
 #include "ui/radio_group.h"
 #include "ui/status_light.h"
 
+namespace telvano {
+
 namespace {
 
 // Made before the window's harness and so destroyed after it: the engine
@@ -234,3 +236,5 @@ TEST_F(ExitSettingsTest, ExitFromAnotherCurrentFolderStillWritesWhereTheSettings
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -21,6 +21,8 @@
 #include "ui/radio_group.h"
 #include "ui/status_light.h"
 
+namespace telvano {
+
 namespace {
 
 struct ControlCase {
@@ -439,3 +441,5 @@ TEST_F(WindowOpsTest, ProcessingPendingWorkRunsTheWorkersReports) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -14,6 +14,8 @@
 #include "ui/auto_size_label.h"
 #include "ui/radio_group.h"
 
+namespace telvano {
+
 namespace {
 
 class OptionClicksTest : public ::testing::Test, public FormHarness<> {
@@ -80,3 +82,5 @@ TEST_F(OptionClicksTest, EachControlSetsItsOptionAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace telvano

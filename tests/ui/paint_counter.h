@@ -7,6 +7,8 @@
 
 #include "qt_test_app.h"
 
+namespace telvano {
+
 // Counts the paint events of the widget it is installed on.
 class PaintCounter : public QObject {
  public:
@@ -45,3 +47,5 @@ inline bool ShowAndSettle(QWidget& widget, PaintCounter& counter) {
   }
   return false;
 }
+
+}  // namespace telvano

@@ -12,6 +12,8 @@
 #include "form_harness.h"
 #include "ui/pause_spin_box.h"
 
+namespace telvano {
+
 namespace {
 
 class PausePreferencesTest : public ::testing::Test, public FormHarness<> {
@@ -99,3 +101,5 @@ TEST_F(PausePreferencesTest, TheTextSentIsKeptAndComesBackInTheNextRun) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -10,6 +10,8 @@
 #include "ui/bevel_frame.h"
 #include "ui/progress_bevel.h"
 
+namespace telvano {
+
 namespace {
 
 using Span = ProgressBevel::Span;
@@ -133,3 +135,5 @@ TEST(BevelFrameTest, EdgesArePixelExact) {
 }
 
 }  // namespace
+
+}  // namespace telvano

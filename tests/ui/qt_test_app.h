@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <functional>
 
+namespace telvano {
+
 // The one QApplication of the UI tests, made on first use on the test's main
 // thread, on the offscreen platform unless the environment names another. It
 // is never destroyed: Qt does not like being torn down during static
@@ -32,3 +34,5 @@ inline bool ServeUntil(const std::function<bool()>& done, int limitMs = 5000) {
   }
   return done();
 }
+
+}  // namespace telvano

@@ -22,6 +22,8 @@
 #include "qt_test_app.h"
 #include "ui/qt_ui_executor.h"
 
+namespace telvano {
+
 namespace {
 
 struct Issued {
@@ -213,3 +215,5 @@ TEST(ExecutorInterleavingTest, EveryHandedOverTaskRunsOnceInOrderAndPostedOnesNe
 }
 
 }  // namespace
+
+}  // namespace telvano

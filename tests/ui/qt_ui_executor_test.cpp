@@ -13,6 +13,8 @@
 #include "ui/qt_ui_executor.h"
 #include "ui/user_dialogs.h"
 
+namespace telvano {
+
 namespace {
 
 class ExecutorTest : public ::testing::Test {
@@ -216,3 +218,5 @@ TEST(ExecutorPullTest, ThePullRunsWhatCameMeanwhileAndStopsAfterAQuietInterval) 
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -11,6 +11,8 @@
 #include "transfer/dump_capture.h"
 #include "transfer/unsaved_dump.h"
 
+namespace telvano {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -159,3 +161,5 @@ TEST_F(KeysAtStart, EnterInThePortBoxOpensThePort) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -13,6 +13,8 @@
 #include "ui/user_dialogs.h"
 #include "transfer/window_ops.h"
 
+namespace telvano {
+
 namespace {
 
 // Runs `answer` on the modal dialog once it is up.
@@ -130,3 +132,5 @@ TEST_F(UserDialogsTest, BothFileDialogsOpenInTheFolderGiven) {
 }
 
 }  // namespace
+
+}  // namespace telvano

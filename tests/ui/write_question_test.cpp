@@ -9,6 +9,8 @@
 #include "form_harness.h"
 #include "ui/progress_bevel.h"
 
+namespace telvano {
+
 namespace {
 
 using Span = ProgressBevel::Span;
@@ -92,3 +94,5 @@ TEST_F(WindowProgressTest, TheWindowsBevel2IsTheBarAndKeepsItsPlace) {
 }
 
 }  // namespace
+
+}  // namespace telvano

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 std::optional<std::vector<std::uint8_t>> read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -28,4 +28,4 @@ bool write_bytes(const std::string& path, std::span<const std::uint8_t> bytes) {
   return std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 std::optional<std::vector<std::uint8_t>> read_bytes(const std::string& path);
 
@@ -14,4 +14,4 @@ std::optional<std::vector<std::uint8_t>> read_bytes(const std::string& path);
 // report line never finds it half written.
 bool write_bytes(const std::string& path, std::span<const std::uint8_t> bytes);
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

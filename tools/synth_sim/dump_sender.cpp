@@ -12,7 +12,7 @@
 #include "byte_files.h"
 #include "synth_sim/core/pacer.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -182,4 +182,4 @@ void DumpSender::send_dump() {
   out_.line(format_stats("sent", sent_, " dropped=" + std::to_string(dropped_)));
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -14,7 +14,7 @@
 #include "synth_sim/core/options.h"
 #include "synth_sim/core/stream_stats.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 // Everything the simulator puts on the line, on a thread of its own so the
 // pacing never waits for the receiving side: dumps, and between them the
@@ -66,4 +66,4 @@ class DumpSender {
 
 std::int64_t steady_now_ns();
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 void LineOutput::line(std::string_view text) {
   std::string whole(text);
@@ -13,4 +13,4 @@ void LineOutput::line(std::string_view text) {
   std::fflush(stdout);
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

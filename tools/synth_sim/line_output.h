@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string_view>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 // Report lines on stdout, shared by the receiving loop and the dump sender.
 // Each line is written whole and flushed at once, since a test or a script
@@ -16,4 +16,4 @@ class LineOutput {
   std::mutex mutex_;
 };
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -5,6 +5,8 @@
 #include "simulator.h"
 #include "synth_sim/core/options.h"
 
+using namespace telvano;
+
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const auto parsed = synth_sim::parse_options(args);

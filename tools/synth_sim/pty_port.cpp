@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 namespace {
 
 std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -79,4 +79,4 @@ int PtyPort::left_exclusive() const {
   return result;
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

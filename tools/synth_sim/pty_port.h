@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 // The simulator's end of a pseudo-terminal; the tool opens the other end
 // (the path) as its serial port.
@@ -43,4 +43,4 @@ class PtyPort {
   std::string path_;
 };
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -4,7 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 namespace {
 
 int g_write_end = -1;
@@ -29,4 +29,4 @@ int install_quit_signals() {
   return ends[0];
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

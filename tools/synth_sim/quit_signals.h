@@ -1,6 +1,6 @@
 #pragma once
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 // SIGINT and SIGTERM become a readable descriptor, so the main loop's poll
 // wakes on them and the simulator ends cleanly, its last report printed.
@@ -8,4 +8,4 @@ namespace synth_sim {
 // mid-write. Returns the descriptor, or -1.
 int install_quit_signals();
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

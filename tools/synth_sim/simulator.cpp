@@ -17,7 +17,7 @@
 #include "synth_sim/core/request_matcher.h"
 #include "write_receiver.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 namespace {
 
 constexpr std::int64_t kNever = INT64_MAX;
@@ -208,4 +208,4 @@ int run_simulator(const Options& options) {
   return simulator.run();
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -2,9 +2,9 @@
 
 #include "synth_sim/core/options.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 // Runs the simulated synthesizer until it is told to quit; the exit status.
 int run_simulator(const Options& options);
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

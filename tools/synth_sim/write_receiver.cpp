@@ -5,7 +5,7 @@
 #include "byte_files.h"
 #include "synth_sim/core/comparison.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 WriteReceiver::WriteReceiver(std::optional<std::vector<std::uint8_t>> expected, std::string save_path,
                              std::optional<std::int64_t> min_gap_ns)
@@ -45,4 +45,4 @@ WriteReceiver::Report WriteReceiver::finish() {
   return report;
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -9,7 +9,7 @@
 #include "synth_sim/core/block_gate.h"
 #include "synth_sim/core/stream_stats.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 // Collects one memory write from the tool: everything that arrives until the
 // line has been quiet for the idle time.
@@ -43,4 +43,4 @@ class WriteReceiver {
   std::int64_t last_ns_ = 0;
 };
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

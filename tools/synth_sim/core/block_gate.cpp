@@ -1,6 +1,6 @@
 #include "synth_sim/core/block_gate.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 std::vector<std::uint8_t> BlockGate::pass(std::span<const std::uint8_t> bytes, std::int64_t at_ns) {
   std::vector<std::uint8_t> kept;
@@ -39,4 +39,4 @@ std::size_t BlockGate::take_dropped() {
   return n;
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 // What a slow instrument takes from the line: while it stores a block it
 // cannot take the next, so a block whose F0 comes less than the minimum gap
@@ -34,4 +34,4 @@ class BlockGate {
   std::size_t dropped_ = 0;
 };
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

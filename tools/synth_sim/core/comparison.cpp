@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 Comparison compare_bytes(std::span<const std::uint8_t> received, std::span<const std::uint8_t> expected) {
   Comparison c;
@@ -20,4 +20,4 @@ std::string format_comparison(const Comparison& c) {
          " expected=" + std::to_string(c.expected);
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 struct Comparison {
   bool match = true;
@@ -21,4 +21,4 @@ Comparison compare_bytes(std::span<const std::uint8_t> received, std::span<const
 // "compare: match" or "compare: differ at OFFSET received=N expected=M".
 std::string format_comparison(const Comparison& c);
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 namespace {
 
 constexpr std::array<std::uint32_t, 256> make_table() {
@@ -31,4 +31,4 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
   return crc.value();
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 // CRC-32 as zlib and zip compute it, so a reported checksum can be checked
 // against a file with any crc32 tool.
@@ -18,4 +18,4 @@ class Crc32 {
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes);
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

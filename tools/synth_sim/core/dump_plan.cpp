@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 std::vector<std::uint8_t> make_block(std::size_t index, std::size_t size) {
   std::vector<std::uint8_t> block;
@@ -110,4 +110,4 @@ Plan make_plan(const DumpSpec& spec) {
   return plan;
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 // MIDI runs at 31,250 baud with 10 bits a byte.
 inline constexpr double kMidiBytesPerSecond = 3125.0;
@@ -44,4 +44,4 @@ struct Plan {
 
 Plan make_plan(const DumpSpec& spec);
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

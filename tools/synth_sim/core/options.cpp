@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 namespace {
 
 // Keeps a dump's plan (a byte and its due time per byte) well inside memory.
@@ -302,4 +302,4 @@ Examples:
 )";
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -11,7 +11,7 @@
 
 #include "synth_sim/core/dump_plan.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 using Millis = std::chrono::milliseconds;
 
@@ -64,4 +64,4 @@ DumpSpec dump_spec(const Options& options);
 
 std::string usage_text();
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 bool pace(const Plan& plan, std::int64_t start_ns, std::size_t max_write, const PacerIo& io) {
   const std::size_t total = plan.bytes.size();
@@ -26,4 +26,4 @@ bool pace(const Plan& plan, std::int64_t start_ns, std::size_t max_write, const 
   return true;
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -7,7 +7,7 @@
 
 #include "synth_sim/core/dump_plan.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 // What the pacer needs from the outside world; tests give it a fake clock.
 struct PacerIo {
@@ -27,4 +27,4 @@ struct PacerIo {
 // stopped early.
 bool pace(const Plan& plan, std::int64_t start_ns, std::size_t max_write, const PacerIo& io);
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

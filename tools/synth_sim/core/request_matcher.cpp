@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 RequestMatcher::RequestMatcher(std::vector<std::uint8_t> request)
     : request_(std::move(request)), fallback_(request_.size() + 1, 0) {
@@ -31,4 +31,4 @@ std::size_t RequestMatcher::feed(std::span<const std::uint8_t> bytes) {
   return found;
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 // Listens on the line for one request, as a silent instrument waits for the
 // message that asks for its memory. The request may arrive in pieces of any
@@ -28,4 +28,4 @@ class RequestMatcher {
   std::size_t matched_ = 0;
 };
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

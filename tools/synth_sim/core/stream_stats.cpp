@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 void StreamStats::add(std::span<const std::uint8_t> bytes, std::int64_t at_ns) {
   if (bytes.empty()) return;
@@ -47,4 +47,4 @@ std::string format_stats(std::string_view label, const StreamStats& stats, std::
   return line;
 }
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim

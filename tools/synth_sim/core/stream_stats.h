@@ -8,7 +8,7 @@
 
 #include "synth_sim/core/crc32.h"
 
-namespace synth_sim {
+namespace telvano::synth_sim {
 
 // Figures about one stretch of bytes on the line, in either direction: what
 // arrived from the tool, or what a dump put out. Times are nanoseconds on any
@@ -47,4 +47,4 @@ class StreamStats {
 std::string format_stats(std::string_view label, const StreamStats& stats,
                          std::string_view extra = {});
 
-}  // namespace synth_sim
+}  // namespace telvano::synth_sim
