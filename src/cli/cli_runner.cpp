@@ -58,6 +58,22 @@ constexpr long kMaxRequestFileBytes = 4096;
 
 void Say(const std::string& text) { std::fprintf(stderr, "telvano-cli: %s\n", text.c_str()); }
 
+// The text, when it reads as SysEx typed in hex (the window's Send test
+// rule, `??` checksums included); otherwise says why not and gives nothing.
+std::optional<std::string> SysExOnly(const std::string& text, const std::string& refusedLead,
+                                     const std::string& notSysEx) {
+  const TypedMessages typed = ReadTypedMessages(text);
+  if (typed.kind == TypedMessages::Kind::Refused) {
+    Say(refusedLead + typed.reason);
+    return std::nullopt;
+  }
+  if (typed.kind != TypedMessages::Kind::SysEx) {
+    Say(notSysEx);
+    return std::nullopt;
+  }
+  return text;
+}
+
 void PlainSleep(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
@@ -243,16 +259,7 @@ std::optional<std::string> RequestText(const CliRequest& request) {
     text = HexBytes(bytes->data(), static_cast<int>(bytes->size()));
   }
   if (text.empty()) return text;
-  const TypedMessages typed = ReadTypedMessages(text);
-  if (typed.kind == TypedMessages::Kind::Refused) {
-    Say("request refused: " + typed.reason);
-    return std::nullopt;
-  }
-  if (typed.kind != TypedMessages::Kind::SysEx) {
-    Say("the request must be SysEx in hex: F0 ... F7");
-    return std::nullopt;
-  }
-  return text;
+  return SysExOnly(text, "request refused: ", "the request must be SysEx in hex: F0 ... F7");
 }
 
 int RunDump(const CliRequest& request, const TransferOptions& options,
@@ -396,16 +403,8 @@ std::optional<std::string> SendText(const CliRequest& request) {
   std::string text;
   if (request.chord) return text;
   for (const std::string& part : request.hex) text += (text.empty() ? "" : " ") + part;
-  const TypedMessages typed = ReadTypedMessages(text);
-  if (typed.kind == TypedMessages::Kind::Refused) {
-    Say("not sent: " + typed.reason);
-    return std::nullopt;
-  }
-  if (typed.kind != TypedMessages::Kind::SysEx) {
-    Say("not sent: give SysEx in hex (F0 ... F7), or --chord for the test chord");
-    return std::nullopt;
-  }
-  return text;
+  return SysExOnly(text, "not sent: ",
+                   "not sent: give SysEx in hex (F0 ... F7), or --chord for the test chord");
 }
 
 int RunSend(const CliRequest& request, const TransferOptions& options, const std::string& text) {

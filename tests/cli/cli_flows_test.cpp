@@ -25,6 +25,7 @@
 #include "cli/exit_status.h"
 #include "files/settings_file.h"
 #include "support/pty_pair.h"
+#include "support/sysex_dumps.h"
 #include "support/sim_process.h"
 #include "support/temp_folder.h"
 #include "sysex/sysex_summary.h"
@@ -59,16 +60,7 @@ Bytes WithoutClockAndSensing(const Bytes& sent) {
   return kept;
 }
 
-Bytes Dump(std::initializer_list<int> sizes) {
-  Bytes out;
-  int n = 0;
-  for (int size : sizes) {
-    out.push_back(0xF0);
-    for (int i = 0; i < size - 2; ++i) out.push_back(static_cast<uint8_t>((n++ * 37 + i) & 0x7F));
-    out.push_back(0xF7);
-  }
-  return out;
-}
+Bytes Dump(std::initializer_list<int> sizes) { return DumpOfBlocks(sizes); }
 
 class CliFlows : public ::testing::Test {
  protected:

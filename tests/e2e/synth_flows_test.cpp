@@ -18,6 +18,7 @@
 
 #include "serial/tserial_event.h"
 #include "support/sim_process.h"
+#include "support/sysex_dumps.h"
 #include "ui/form_harness.h"
 #include "ui/pause_spin_box.h"
 
@@ -110,16 +111,7 @@ class SynthFlows : public ::testing::Test {
   }
 };
 
-Bytes Dump(std::initializer_list<int> sizes) {
-  Bytes out;
-  int n = 0;
-  for (int size : sizes) {
-    out.push_back(0xF0);
-    for (int i = 0; i < size - 2; ++i) out.push_back(static_cast<uint8_t>((n++ * 37 + i) & 0x7F));
-    out.push_back(0xF7);
-  }
-  return out;
-}
+Bytes Dump(std::initializer_list<int> sizes) { return DumpOfBlocks(sizes); }
 
 TEST_F(SynthFlows, SingleBlockDumpIsSavedByteForByte) {
   startSim({"--blocks", "1", "--block-size", "6000", "--rate", "10x", "--save-sent",
