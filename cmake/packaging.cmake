@@ -134,7 +134,7 @@ endif()
 # What the packages hold is built by this target (scripts/package.sh builds
 # it): installing builds nothing (CMAKE_SKIP_INSTALL_ALL_DEPENDENCY).
 add_custom_target(telvano_package_files)
-foreach(target telvano-cli synth-sim telvano_man telvano-cli_docs
+foreach(target telvano-cli telvano_cli_man synth-sim telvano_man telvano-cli_docs
                telvano telvano_icons telvano_docs)
   if(TARGET ${target})
     add_dependencies(telvano_package_files ${target})

@@ -16,10 +16,8 @@
 #include "commands/sysex_file_commands.h"
 #include "transfer/dump_capture.h"
 #include "transfer/memory_write.h"
-#include "transfer/serial_event_dispatch.h"
 #include "transfer/test_transmission.h"
 #include "transfer/timer_tick.h"
-#include "commands/closing_link.h"
 #include "commands/exit_sequence.h"
 #include "ui/guarded_call.h"
 #include "ui/log_pane.h"
@@ -28,7 +26,7 @@
 #include "ui/qt_ui_executor.h"
 #include "ui/qt_window_ops.h"
 #include "ui/radio_group.h"
-#include "commands/serial_handler_gate.h"
+#include "commands/transfer_session.h"
 #include "transfer/unsaved_dump.h"
 #include "ui/user_dialogs.h"
 
@@ -56,11 +54,10 @@ TForm1::TForm1(Services services)
       listPorts_(std::move(services.listPorts)),
       dialogs_(OrRealDialogs(std::move(services.dialogs))),
       executor_(std::make_unique<QtUiExecutor>()),
-      link_(std::make_unique<ClosingLink>(engine_, *executor_)),
       window_(std::make_unique<QtWindowOps>(*this, *executor_, *dialogs_, services.preferences)),
-      ctx_{state_, options_, *window_, *link_, PlainSleep},
-      dispatch_(std::make_unique<SerialEventDispatch>(
-          ctx_, *executor_, [this] { ::OnLinkClosed(ctx_, link_->closeRequested()); })) {
+      session_(std::make_unique<TransferSession>(state_, options_, engine_, *executor_, *window_,
+                                                 PlainSleep)),
+      ctx_(session_->context()) {
   buildControls();
   setTabOrder();
   connectHandlers();
@@ -72,14 +69,14 @@ TForm1::TForm1(Services services)
   // A failure here is a failed start-up: it reaches the start code, which
   // shows it and ends the program.
   FormCreate();
-  installSerialHandler();
+  session_->install();
 }
 
 TForm1::~TForm1() {
   // No report may reach the window once it is gone: release a worker that
   // waits for the UI thread, then wait until its report has returned.
   executor_->close();
-  if (gate_) gate_->shut();
+  session_->shut();
 }
 
 WindowOps& TForm1::windowOps() { return *window_; }
@@ -116,12 +113,6 @@ void TForm1::connectHandlers() {
   connect(ComboBox1, &PortComboBox::popupAboutToShow, this,
           [this] { RunGuarded([this] { ComboBox1DropDown(); }); });
   connect(Timer1, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
-}
-
-void TForm1::installSerialHandler() {
-  gate_ = std::make_shared<SerialHandlerGate>(
-      [this](SerialLink& engine, int code) { dispatch_->OnSerialEvent(engine, code); });
-  engine_.set_handler(GatedHandler(gate_));
 }
 
 void TForm1::FormCreate() {

@@ -22,14 +22,12 @@ class ApdStatusLight;
 class AutoSizeLabel;
 class BevelFrame;
 class ProgressBevel;
-class ClosingLink;
 class LogPane;
 class QtUiExecutor;
 class QtWindowOps;
 class RadioGroup;
-class SerialEventDispatch;
-class SerialHandlerGate;
 class SettingsFile;
+class TransferSession;
 
 // The main window: every command as a button, the choice of port and
 // converter, the status line and lamp, the test data field and the log pane.
@@ -119,7 +117,6 @@ class TForm1 : public QWidget {
   void buildControls();
   void setTabOrder();
   void connectHandlers();
-  void installSerialHandler();
 
   TransferState& state_;
   TransferOptions& options_;
@@ -128,11 +125,10 @@ class TForm1 : public QWidget {
   PortLister listPorts_;
   std::unique_ptr<UserDialogs> dialogs_;
   std::unique_ptr<QtUiExecutor> executor_;
-  std::unique_ptr<ClosingLink> link_;
   std::unique_ptr<QtWindowOps> window_;
-  TransferContext ctx_;
-  std::unique_ptr<SerialEventDispatch> dispatch_;
-  std::shared_ptr<SerialHandlerGate> gate_;
+  // The wiring to the engine that the command line shares.
+  std::unique_ptr<TransferSession> session_;
+  TransferContext& ctx_;
   QDialog* aboutBox_ = nullptr;
   // Exit is closing the window: it has asked its question and stopped the
   // engine already.

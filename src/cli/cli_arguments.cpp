@@ -1,0 +1,131 @@
+#include "cli/cli_arguments.h"
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+#include <sstream>
+
+#include "cli/exit_status.h"
+#include "telvano_version.h"
+#include "transfer/transfer_options.h"
+
+namespace {
+
+const std::map<std::string, ConverterType> kConverters = {
+    {"cts", ConverterType::CtsHandshake},
+    {"rts", ConverterType::RtsHandshake},
+    {"usb", ConverterType::VirtualCom},
+};
+
+struct PortFlags {
+  std::string port;
+  std::string converter;
+};
+
+// The options of every command that opens the port.
+void AddPortOptions(CLI::App& command, PortFlags& flags, CliRequest& request) {
+  command.add_option("-p,--port", flags.port,
+                     "serial port (ttyUSB0, /dev/serial/by-id/...); default: the window's")
+      ->type_name("PORT");
+  command.add_option("-c,--converter", flags.converter,
+                     "converter: cts, rts (RS-232 handshakes) or usb (31250 Bd); default: the "
+                     "window's")
+      ->check(CLI::IsMember({"cts", "rts", "usb"}))
+      ->type_name("TYPE");
+  command.add_flag("-q,--quiet", request.quiet, "no progress display");
+}
+
+}  // namespace
+
+std::string CliVersionLine() { return std::string("telvano-cli ") + kTelvanoVersion; }
+
+CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
+  CliRequest request;
+  PortFlags flags;
+  CLI::App app{
+      "Backs up and restores a MIDI synthesizer's memory as SysEx data through a\n"
+      "MIDI-to-serial converter, as the Telvano window does.",
+      "telvano-cli"};
+  app.set_version_flag("--version", CliVersionLine(), "show the version and exit");
+  app.require_subcommand(1);
+  app.footer("Exit status: 0 done, 1 doubtful data, 2 usage, 3 port did not open, 4 link lost,\n"
+             "5 nothing arrived, 6 file not read or written, 130 interrupted.");
+
+  CLI::App* ports = app.add_subcommand("ports", "list the serial ports, one a line");
+  ports->add_flag("--json", request.json, "as a JSON array of {name, description}");
+
+  CLI::App* dump = app.add_subcommand("dump", "capture a memory dump into a file");
+  AddPortOptions(*dump, flags, request);
+  dump->add_flag("--multi", request.multiBlocks,
+                 "several blocks: the dump ends after 2 s of silence");
+  dump->add_option("-o,--output", request.output, "the file to write, - for standard output")
+      ->required()
+      ->type_name("FILE");
+  dump->add_flag("-f,--force", request.force, "replace FILE if it exists");
+  dump->add_option("--timeout", request.timeoutSeconds,
+                   "give up when no dump has begun after S seconds")
+      ->check(CLI::PositiveNumber)
+      ->type_name("S");
+  CLI::Option* requestHex =
+      dump->add_option("--request", request.requestHex,
+                       "send this SysEx request (hex, ?? for a Roland checksum) once armed")
+          ->type_name("HEX");
+  dump->add_option("--request-file", request.requestFile,
+                   "send the SysEx request held in this .syx file once armed")
+      ->check(CLI::ExistingFile)
+      ->excludes(requestHex)
+      ->type_name("FILE");
+
+  CLI::App* write = app.add_subcommand("write", "write a SysEx file into the synthesizer's memory");
+  AddPortOptions(*write, flags, request);
+  write->add_flag("--multi", request.multiBlocks, "send every block, not only the first");
+  write->add_flag("-y,--yes", request.yes,
+                  "write even when the data looks doubtful (checksum, F0/F7, blocks cut short)");
+  write->add_option("--pause", request.pauseMs, "wait MS after each block (0 to 5000)")
+      ->check(CLI::Range(0, kMaxPauseAfterBlockMs))
+      ->type_name("MS");
+  write->add_option("file", request.files, "the .syx file")->required()->expected(1);
+
+  CLI::App* send = app.add_subcommand("send", "send SysEx given in hex, or the test chord");
+  AddPortOptions(*send, flags, request);
+  CLI::Option* chord =
+      send->add_flag("--chord", request.chord, "play the test chord (C major, channel 1)");
+  send->add_option("hex", request.hex, "F0 ... F7 in hex, blanks optional, ?? for a checksum")
+      ->excludes(chord);
+
+  CLI::App* monitor = app.add_subcommand("monitor", "show incoming bytes in hex until interrupted");
+  AddPortOptions(*monitor, flags, request);
+
+  CLI::App* check = app.add_subcommand("check", "describe SysEx files and check their checksums");
+  check->add_option("file", request.files, "the .syx files")->required();
+
+  CliParse result;
+  std::ostringstream out;
+  std::ostringstream err;
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  if (!reversed.empty()) reversed.pop_back();  // the program's name
+  try {
+    app.parse(reversed);
+    if (send->parsed() && !request.chord && request.hex.empty()) {
+      throw CLI::ValidationError("send", "give the bytes to send in hex, or --chord");
+    }
+  } catch (const CLI::ParseError& e) {
+    app.exit(e, out, err);
+    result.out = out.str();
+    result.err = err.str();
+    const bool answered = e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success);
+    result.exitStatus = answered ? kExitDone : kExitUsage;
+    return result;
+  }
+
+  if (ports->parsed()) request.command = CliCommand::Ports;
+  if (dump->parsed()) request.command = CliCommand::Dump;
+  if (write->parsed()) request.command = CliCommand::Write;
+  if (send->parsed()) request.command = CliCommand::Send;
+  if (monitor->parsed()) request.command = CliCommand::Monitor;
+  if (check->parsed()) request.command = CliCommand::Check;
+  if (!flags.port.empty()) request.port = flags.port;
+  if (!flags.converter.empty()) request.converter = kConverters.at(flags.converter);
+  result.request = std::move(request);
+  return result;
+}

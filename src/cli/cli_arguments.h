@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "serial/converter.h"
+
+// What the command line asks telvano-cli to do, read with CLI11 before any
+// port, file or settings are touched.
+enum class CliCommand { Ports, Dump, Write, Send, Monitor, Check };
+
+struct CliRequest {
+  CliCommand command = CliCommand::Ports;
+  // -p and -c; unset: taken from the window's settings file.
+  std::optional<std::string> port;
+  std::optional<ConverterType> converter;
+  bool multiBlocks = false;  // --multi
+  bool quiet = false;        // -q: no progress display
+  bool json = false;         // ports --json
+  // dump
+  std::string output;  // -o FILE, "-" for standard output
+  bool force = false;
+  std::optional<double> timeoutSeconds;
+  std::optional<std::string> requestHex;
+  std::optional<std::string> requestFile;
+  // write
+  bool yes = false;
+  int pauseMs = 0;
+  // write: the one file; check: every file
+  std::vector<std::string> files;
+  // send
+  std::vector<std::string> hex;
+  bool chord = false;
+};
+
+// The answer to a command line: a request to carry out, or the exit status
+// of a line that is answered at once (--help, --version: 0; a mistake: 2),
+// with what to print on standard output and standard error.
+struct CliParse {
+  std::optional<CliRequest> request;
+  int exitStatus = 0;
+  std::string out;
+  std::string err;
+};
+
+// arguments[0] is the program's name.
+CliParse ParseCliArguments(const std::vector<std::string>& arguments);
+
+// "telvano-cli 1.1.0"
+std::string CliVersionLine();

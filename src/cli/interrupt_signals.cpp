@@ -1,0 +1,36 @@
+#include "cli/interrupt_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+volatile sig_atomic_t g_interrupted = 0;
+int g_pipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  g_interrupted = 1;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
+}
+
+}  // namespace
+
+InterruptSignals::InterruptSignals() {
+  if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::runtime_error("no pipe for the signals");
+  }
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+bool InterruptSignals::interrupted() const { return g_interrupted != 0; }
+
+int InterruptSignals::fd() const { return g_pipe[0]; }

@@ -1,0 +1,70 @@
+#include "cli/progress_line.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kRateAfterSeconds = 0.25;
+constexpr const char* kEraseToEnd = "\x1b[K";
+
+std::string Plural(long count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string FormatProgress(const ProgressFigures& f) {
+  std::string line;
+  if (f.total > 0) {
+    const long percent = static_cast<long>(f.done * 100 / f.total);
+    line = "write: " + std::to_string(f.done) + " of " + Plural(f.total, "byte", "bytes") + " (" +
+           std::to_string(percent) + "%)";
+  } else {
+    line = "dump: " + Plural(f.done, "byte", "bytes");
+  }
+  line += ", " + Plural(f.blocks, "block", "blocks");
+  if (f.elapsedSeconds >= kRateAfterSeconds) {
+    const double rate = static_cast<double>(f.done) / f.elapsedSeconds;
+    char text[48];
+    std::snprintf(text, sizeof text, ", %.1f kB/s", rate / 1000.0);
+    line += text;
+    if (f.total > 0 && rate > 0) {
+      const long left =
+          static_cast<long>(std::ceil(static_cast<double>(f.total - f.done) / rate));
+      line += ", " + std::to_string(left) + " s left";
+    }
+  }
+  return line;
+}
+
+std::optional<std::string> ProgressMeter::update(const ProgressFigures& figures,
+                                                 double nowSeconds) {
+  const double interval = terminal_ ? 0.1 : 1.0;
+  // The first line waits a full interval on a pipe: a transfer that ends
+  // sooner needs no progress at all.
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    lastShown_ = nowSeconds;
+    if (!terminal_) return std::nullopt;
+  } else if (nowSeconds - lastShown_ < interval) {
+    return std::nullopt;
+  }
+  lastShown_ = nowSeconds;
+  if (!terminal_) return FormatProgress(figures) + "\n";
+  drawn_ = true;
+  return "\r" + FormatProgress(figures) + kEraseToEnd;
+}
+
+std::optional<std::string> ProgressMeter::finish() {
+  shownOnce_ = false;
+  return clearForMessage();
+}
+
+std::optional<std::string> ProgressMeter::clearForMessage() {
+  if (!drawn_) return std::nullopt;
+  drawn_ = false;
+  // The next update after a message redraws at once.
+  lastShown_ = -1e9;
+  return std::string("\r") + kEraseToEnd;
+}
