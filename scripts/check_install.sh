@@ -13,7 +13,7 @@
 #   - each package's copyright file holds the MIT license, and its changelog
 #     names the project version and the maintainer (TELVANO_MAINTAINER);
 #   - the installed programs answer --help and --version without a display,
-#     and the window refuses an unknown option with status 2;
+#     and the window and telvano-cli refuse an unknown option with status 2;
 #   - telvano-cli links no Qt library (readelf -d and ldd), a check first
 #     shown to find the Qt of the window;
 #   - CPack makes build/telvano-cli_<version>_<arch>.deb and
@@ -119,9 +119,8 @@ check_cli_answers() {  # $1: folder with telvano-cli and telvano-synth-sim, $2: 
     fail "$where: telvano-cli --help gave status $status"
   fi
   out="$(without_display "$bin/telvano-cli" --no-such-option 2>&1)" && status=0 || status=$?
-  # Not 124 (timeout's), 126 or 127 (the shell's: cannot run it at all).
-  if [ "$status" -ne 0 ] && [ "$status" -lt 124 ] && [ -n "$out" ]; then
-    pass "$where: telvano-cli refuses an unknown option (status $status)"
+  if [ "$status" -eq 2 ] && grep -q -- "--help" <<<"$out"; then
+    pass "$where: telvano-cli refuses an unknown option with status 2"
   else
     fail "$where: telvano-cli took an unknown option (status $status, '$out')"
   fi
