@@ -67,7 +67,7 @@ struct Reading {
   long logLines = 0;
   MemoryUse memoryAfter;
   std::size_t errorBoxes = 0;
-  long maxRssKb = 0;           // the command line: its peak resident memory
+  long peakRssKb = 0;          // the command line: its peak resident memory (VmHWM)
   bool endedByItself = false;  // the command line: it ended its capture itself
   int exitStatus = 0;          // the command line's
 };
@@ -232,8 +232,7 @@ Reading RunCli(const Setup& s, const Bytes& planned) {
   r.sender = *sender;
 
   // The output file's growth gives the last byte's time when the command
-  // line writes as it takes bytes in; one that writes at its end shows
-  // its bytes only then.
+  // line writes as it takes bytes in.
   std::uintmax_t last = 0;
   r.lastByteAt = r.sender.startAt;
   const std::size_t from = sim.lineCount();
@@ -257,11 +256,13 @@ Reading RunCli(const Setup& s, const Bytes& planned) {
   cli.finish(30);
   r.doneAt = Now();
   r.cpu = cli.cpu();
-  r.maxRssKb = cli.maxRssKb();
+  r.peakRssKb = cli.peakRssKb();
   r.endedByItself = cli.endedByItself();
   r.exitStatus = cli.exitStatus();
   const Bytes got = ReadFile(outFile);
-  if (r.lastByteAt < r.sender.endAt && got.size() > last) r.lastByteAt = r.doneAt;
+  // A file written whole at the end shows no last byte: the sender's last
+  // stands for it (cat takes its last within milliseconds of it).
+  if (got.size() > last) r.lastByteAt = r.sender.endAt;
   r.vsSent = Compare(got.data(), got.size(), ReadFile(sentFile));
   r.vsPlanned = Compare(got.data(), got.size(), planned);
   sim.stop();
@@ -311,7 +312,7 @@ void PrintReading(const char* who, const Reading& r, Reader reader) {
   Figure("context switches (voluntary / forced)",
          std::to_string(r.cpu.voluntarySwitches) + " / " + std::to_string(r.cpu.involuntarySwitches));
   if (reader == Reader::cli)
-    Figure("peak memory (ru_maxrss)", Fixed(r.maxRssKb / 1024.0, 2) + " MiB");
+    Figure("peak memory (VmHWM, read every 50 ms)", Fixed(r.peakRssKb / 1024.0, 2) + " MiB");
   if (tool) {
     Figure("progress lines added to the log pane", std::to_string(r.logLines));
     Figure("memory after (VmRSS / VmHWM)", std::to_string(r.memoryAfter.rssKb / 1024) + " MiB / " +
@@ -391,7 +392,7 @@ int main(int argc, char** argv) {
                 " cli_lost=" + std::to_string(cli.vsPlanned.lost) +
                 " cli_cpu_s=" + Fixed(cli.cpu.total(), 3) +
                 " cli_pct=" + Fixed(cliWall > 0 ? 100 * cli.cpu.total() / cliWall : 0, 3) +
-                " cli_maxrss_mib=" + Fixed(cli.maxRssKb / 1024.0, 2) +
+                " cli_peak_mib=" + Fixed(cli.peakRssKb / 1024.0, 2) +
                 " cli_ok=" + (cli.ok ? "1" : "0");
     }
     if (baseline) {

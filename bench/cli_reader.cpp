@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <thread>
 
@@ -63,12 +65,23 @@ bool CliReader::reap(bool wait) {
   cpu_.system = static_cast<double>(u.ru_stime.tv_sec) + u.ru_stime.tv_usec / 1e6;
   cpu_.voluntarySwitches = u.ru_nvcsw;
   cpu_.involuntarySwitches = u.ru_nivcsw;
-  maxRssKb_ = u.ru_maxrss;  // KiB on Linux
   return true;
+}
+
+void CliReader::readPeak() {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      peakRssKb_ = std::max(peakRssKb_, std::atol(line.c_str() + 6));
+      return;
+    }
+  }
 }
 
 bool CliReader::ended() {
   if (reaped_) return true;
+  readPeak();
   if (reap(false)) {
     endedByItself_ = true;
     return true;
