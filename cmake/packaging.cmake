@@ -61,12 +61,13 @@ set(CPACK_DEBIAN_CLI_PACKAGE_SECTION "sound")
 # Only what dpkg-shlibdeps finds: the C and C++ run-time libraries.
 set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "")
 set(CPACK_DEBIAN_CLI_DESCRIPTION
-    "back up a MIDI synthesizer's memory as SysEx from the command line\n\
+    "back up and restore a MIDI synthesizer's memory as SysEx, from a shell\n\
 telvano-cli captures the bulk memory dump of a MIDI synthesizer as System\n\
-Exclusive data into a .syx file or onto standard output, through an external\n\
+Exclusive data into a .syx file or onto standard output, writes such a file\n\
+back, sends SysEx typed in hex and shows what arrives, through an external\n\
 MIDI-to-serial converter on a serial port (RS-232 with RTS or CTS handshake,\n\
 or a USB virtual serial port). It needs no display and no Qt, so it suits a\n\
-headless machine next to the synthesizer.\n\
+headless machine next to the synthesizer, and scripts.\n\
 \n\
 A simulated synthesizer on a pseudo-terminal (telvano-synth-sim) comes with\n\
 it, for trying telvano-cli, and the window of the telvano package, without\n\

@@ -44,6 +44,12 @@ constexpr int kTurnMs = 100;
 // Long enough for the engine's worker to end after close_port (500 ms) and
 // hand over its Closed report.
 constexpr int kCloseWaitMs = 3000;
+// The last bytes of a write may still wait in the device's buffers when
+// their SendDone comes (a USB converter's, a pseudo-terminal's), and the
+// close throws away what the port has not sent: the line rests this long
+// before the command line releases it. A user of the window never closes
+// that fast.
+constexpr int kRestBeforeCloseMs = 300;
 // A request file is a message or a few, not a dump.
 constexpr long kMaxRequestFileBytes = 4096;
 
@@ -165,6 +171,13 @@ class PortRun {
     while (going() && !interrupted() && state_->PortOpen && Clock::now() < end) {
       loop_.serve(kTurnMs);
     }
+  }
+
+  // Serves the loop for a while, also after an interrupt (the chunk that
+  // was on the line must still leave); a lost link ends it.
+  void rest(int milliseconds) {
+    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (state_->PortOpen && Clock::now() < end) loop_.serve(10);
   }
 
   // "Close", whatever ran: a sounding chord's Note Off goes first, and the
@@ -349,6 +362,7 @@ int RunWrite(const CliRequest& request, const TransferOptions& options) {
       ::Bt_StoreClick(run.ctx());
       run.serveWhile([&] { return s.WriteRunning; });
       if (run.interrupted()) StopWrite(run, options);
+      run.rest(kRestBeforeCloseMs);
     }
   }
   if (refused) {
@@ -393,6 +407,7 @@ int RunSend(const CliRequest& request, const TransferOptions& options) {
   if (!run.interrupted() && run.state().PortOpen) {
     run.window().setText(Control::Edit_Data, text);
     ::Button_SendClick(run.ctx());
+    run.rest(kRestBeforeCloseMs);
   }
   run.loop().setEveryTurn(nullptr);
   facts.interrupted = run.interrupted();

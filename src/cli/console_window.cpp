@@ -47,8 +47,9 @@ bool ConsoleWindow::logged(const std::string& line) const {
 }
 
 void ConsoleWindow::appendLog(const std::string& line) {
-  // Incoming bytes in hex while nothing is captured: the monitor's data.
-  if (monitor_ && line.starts_with(" >") && !IsCountLine(line)) {
+  // Incoming bytes in hex while nothing is captured: the monitor's data. (It
+  // arms no capture, so no count line comes, and " > 40 " is the byte 40h.)
+  if (monitor_ && line.starts_with(" >")) {
     write(data_, TrimmedLine(line) + "\n");
     return;
   }

@@ -1,0 +1,121 @@
+// The command line as CLI11 reads it: what each good line asks for, and that
+// every mistake ends with the usage status before anything is touched.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_arguments.h"
+#include "cli/exit_status.h"
+
+namespace {
+
+std::vector<std::string> Args(const std::string& line) {
+  std::vector<std::string> args{"telvano-cli"};
+  std::istringstream in(line);
+  for (std::string word; in >> word;) args.push_back(word);
+  return args;
+}
+
+struct BadCase {
+  const char* line;
+  const char* why;
+};
+
+class BadArguments : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadArguments, EndWithTheUsageStatus) {
+  const CliParse parse = ParseCliArguments(Args(GetParam().line));
+  EXPECT_FALSE(parse.request) << GetParam().why;
+  EXPECT_EQ(parse.exitStatus, kExitUsage) << GetParam().why;
+  EXPECT_FALSE(parse.err.empty()) << "a mistake is explained on standard error";
+  EXPECT_TRUE(parse.out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadArguments,
+    ::testing::Values(BadCase{"", "no command"}, BadCase{"backup", "unknown command"},
+                      BadCase{"dump -p ttyUSB0", "dump without -o"},
+                      BadCase{"dump -o x.syx -c midi", "unknown converter"},
+                      BadCase{"dump -o x.syx --timeout 0", "a timeout must be positive"},
+                      BadCase{"dump -o x.syx --timeout soon", "a timeout is a number"},
+                      BadCase{"dump -o x.syx --bogus", "unknown option"},
+                      BadCase{"write", "write without a file"},
+                      BadCase{"write a.syx b.syx", "write takes one file"},
+                      BadCase{"write --pause 5001 a.syx", "pause above 5000"},
+                      BadCase{"write --pause -1 a.syx", "negative pause"},
+                      BadCase{"write --pause x a.syx", "pause not a number"},
+                      BadCase{"send", "send without bytes or --chord"},
+                      BadCase{"send --chord F0 F7", "both bytes and --chord"},
+                      BadCase{"check", "check without files"},
+                      BadCase{"ports --multi", "ports takes no port options"},
+                      BadCase{"monitor extra", "monitor takes no arguments"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::to_string(info.index); });
+
+TEST(GoodArguments, DumpTakesEveryOption) {
+  const CliParse parse = ParseCliArguments(
+      Args("dump -p /dev/ttyUSB1 -c rts --multi -o - --force --timeout 2.5 -q --request F0??F7"));
+  ASSERT_TRUE(parse.request) << parse.err;
+  const CliRequest& r = *parse.request;
+  EXPECT_EQ(r.command, CliCommand::Dump);
+  EXPECT_EQ(r.port, std::optional<std::string>("/dev/ttyUSB1"));
+  EXPECT_EQ(r.converter, std::optional<ConverterType>(ConverterType::RtsHandshake));
+  EXPECT_TRUE(r.multiBlocks);
+  EXPECT_EQ(r.output, "-");
+  EXPECT_TRUE(r.force);
+  EXPECT_TRUE(r.quiet);
+  EXPECT_EQ(r.timeoutSeconds, std::optional<double>(2.5));
+  EXPECT_EQ(r.requestHex, std::optional<std::string>("F0??F7"));
+}
+
+TEST(GoodArguments, PortAndConverterStayUnsetForTheSettingsFile) {
+  const CliParse parse = ParseCliArguments(Args("monitor"));
+  ASSERT_TRUE(parse.request);
+  EXPECT_EQ(parse.request->command, CliCommand::Monitor);
+  EXPECT_FALSE(parse.request->port);
+  EXPECT_FALSE(parse.request->converter);
+}
+
+TEST(GoodArguments, ConverterNamesMapToTheirTypes) {
+  const std::pair<const char*, ConverterType> table[] = {
+      {"cts", ConverterType::CtsHandshake},
+      {"rts", ConverterType::RtsHandshake},
+      {"usb", ConverterType::VirtualCom}};
+  for (const auto& [name, type] : table) {
+    const CliParse parse = ParseCliArguments(Args(std::string("send --chord -c ") + name));
+    ASSERT_TRUE(parse.request) << name;
+    EXPECT_EQ(parse.request->converter, std::optional<ConverterType>(type)) << name;
+  }
+}
+
+TEST(GoodArguments, WriteSendAndCheck) {
+  CliParse parse = ParseCliArguments(Args("write -y --pause 5000 --multi patch.syx"));
+  ASSERT_TRUE(parse.request) << parse.err;
+  EXPECT_EQ(parse.request->command, CliCommand::Write);
+  EXPECT_TRUE(parse.request->yes);
+  EXPECT_EQ(parse.request->pauseMs, 5000);
+  EXPECT_EQ(parse.request->files, std::vector<std::string>{"patch.syx"});
+
+  parse = ParseCliArguments(Args("send F0 43 20 09 F7"));
+  ASSERT_TRUE(parse.request) << parse.err;
+  EXPECT_EQ(parse.request->hex, (std::vector<std::string>{"F0", "43", "20", "09", "F7"}));
+  EXPECT_FALSE(parse.request->chord);
+
+  parse = ParseCliArguments(Args("check a.syx b.syx"));
+  ASSERT_TRUE(parse.request) << parse.err;
+  EXPECT_EQ(parse.request->files, (std::vector<std::string>{"a.syx", "b.syx"}));
+}
+
+TEST(AnsweredAtOnce, HelpAndVersionEndWithZeroOnStandardOutput) {
+  for (const char* line : {"--help", "--version", "dump --help", "write --help"}) {
+    const CliParse parse = ParseCliArguments(Args(line));
+    EXPECT_FALSE(parse.request) << line;
+    EXPECT_EQ(parse.exitStatus, kExitDone) << line;
+    EXPECT_FALSE(parse.out.empty()) << line;
+  }
+  EXPECT_EQ(ParseCliArguments(Args("--version")).out, CliVersionLine() + "\n");
+  EXPECT_TRUE(CliVersionLine().starts_with("telvano-cli 1."));
+}
+
+}  // namespace

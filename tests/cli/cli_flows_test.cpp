@@ -1,0 +1,355 @@
+// The built telvano-cli against the simulated synthesizer on a
+// pseudo-terminal: what it captures and writes, byte for byte, and the exit
+// status of every way a run can end.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/cli_process.h"
+#include "cli/exit_status.h"
+#include "files/settings_file.h"
+#include "support/pty_pair.h"
+#include "support/sim_process.h"
+#include "support/temp_folder.h"
+#include "sysex/sysex_summary.h"
+
+namespace {
+
+using sim_kit::field;
+using sim_kit::SimProcess;
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// What the tool keeps of what the simulator sent: everything but clock (F8)
+// and active sensing (FE).
+Bytes WithoutClockAndSensing(const Bytes& sent) {
+  Bytes kept;
+  for (uint8_t b : sent) {
+    if (b != 0xF8 && b != 0xFE) kept.push_back(b);
+  }
+  return kept;
+}
+
+Bytes Dump(std::initializer_list<int> sizes) {
+  Bytes out;
+  int n = 0;
+  for (int size : sizes) {
+    out.push_back(0xF0);
+    for (int i = 0; i < size - 2; ++i) out.push_back(static_cast<uint8_t>((n++ * 37 + i) & 0x7F));
+    out.push_back(0xF7);
+  }
+  return out;
+}
+
+class CliFlows : public ::testing::Test {
+ protected:
+  TempFolder folder{"telvano-cli"};
+  std::unique_ptr<SimProcess> sim;
+  std::string port;
+
+  fs::path file(const std::string& name) const { return folder.path() / name; }
+
+  void startSim(const std::vector<std::string>& args) {
+    sim = std::make_unique<SimProcess>(args);
+    ASSERT_TRUE(sim->started());
+    port = sim->port();
+    ASSERT_FALSE(port.empty());
+  }
+
+  std::unique_ptr<CliProcess> cli(std::vector<std::string> args) {
+    return std::make_unique<CliProcess>(args, folder.path());
+  }
+
+  // The port and the converter on every command: the simulator is a
+  // pseudo-terminal, which takes any speed.
+  std::vector<std::string> onPort(std::vector<std::string> args) {
+    args.insert(args.begin() + 1, {"-p", port, "-c", "usb"});
+    return args;
+  }
+};
+
+TEST_F(CliFlows, SingleBlockDumpIsSavedAsSentWithoutClockAndSensing) {
+  startSim({"--blocks", "1", "--block-size", "4000", "--rate", "10x", "--clock", "--sensing",
+            "--save-sent", file("sent.syx").string(), "--dump-after", "0.8"});
+  auto run = cli(onPort({"dump", "-o", "dump.syx"}));
+  ASSERT_EQ(run->wait(), kExitDone) << run->err();
+  const Bytes sent = ReadFile(file("sent.syx"));
+  const Bytes expected = WithoutClockAndSensing(sent);
+  ASSERT_EQ(expected.size(), 4000u);
+  ASSERT_GT(sent.size(), expected.size()) << "the line carried clock bytes to drop";
+  EXPECT_EQ(ReadFile(file("dump.syx")), expected);
+  EXPECT_NE(run->err().find("File dump.syx has been saved."), std::string::npos) << run->err();
+  EXPECT_TRUE(run->out().empty()) << "messages never go to standard output";
+  EXPECT_EQ(sim->line_starting("link: closed"), std::optional<std::string>("link: closed exclusive=0"));
+}
+
+TEST_F(CliFlows, MultiBlockDumpEndsAfterSilenceAndIsSavedWhole) {
+  startSim({"--blocks", "4", "--block-size", "1500", "--gap-ms", "300", "--rate", "10x", "--clock",
+            "--save-sent", file("sent.syx").string(), "--dump-after", "0.8"});
+  auto run = cli(onPort({"dump", "--multi", "-o", "dump.syx"}));
+  ASSERT_EQ(run->wait(), kExitDone) << run->err();
+  EXPECT_EQ(ReadFile(file("dump.syx")), WithoutClockAndSensing(ReadFile(file("sent.syx"))));
+  EXPECT_NE(run->err().find("6000 bytes in 4 blocks"), std::string::npos) << run->err();
+}
+
+TEST_F(CliFlows, DumpToAPipeHoldsTheDumpAlone) {
+  startSim({"--blocks", "1", "--block-size", "2000", "--rate", "10x", "--sensing", "--save-sent",
+            file("sent.syx").string(), "--dump-after", "0.8"});
+  auto run = cli(onPort({"dump", "-o", "-"}));
+  ASSERT_EQ(run->wait(), kExitDone) << run->err();
+  EXPECT_EQ(run->out(), WithoutClockAndSensing(ReadFile(file("sent.syx"))));
+}
+
+TEST_F(CliFlows, RequestedDumpIsCapturedWhole) {
+  startSim({"--answer", "F0 43 20 09 F7", "--blocks", "2", "--block-size", "800", "--gap-ms", "100",
+            "--rate", "10x", "--clock", "--save-sent", file("sent.syx").string()});
+  auto run = cli(onPort({"dump", "--multi", "--request", "F0 43 20 09 F7", "-o", "dump.syx"}));
+  ASSERT_EQ(run->wait(), kExitDone) << run->err();
+  const Bytes expected = WithoutClockAndSensing(ReadFile(file("sent.syx")));
+  ASSERT_EQ(expected.size(), 1600u);
+  EXPECT_EQ(ReadFile(file("dump.syx")), expected);
+}
+
+TEST_F(CliFlows, PortAndConverterComeFromTheWindowsSettingsWhichStayAsTheyWere) {
+  startSim({"--blocks", "1", "--block-size", "500", "--rate", "10x", "--save-sent",
+            file("sent.syx").string(), "--dump-after", "0.8"});
+  Settings stored;
+  stored.virtualCom = true;
+  stored.portName = port;
+  const fs::path settings = folder.path() / "config" / "telvano" / SettingsFile::kFileName;
+  fs::create_directories(settings.parent_path());
+  WriteFile(settings, EncodeSettings(stored));
+  auto run = cli({"dump", "-o", "dump.syx"});
+  ASSERT_EQ(run->wait(), kExitDone) << run->err();
+  EXPECT_EQ(ReadFile(file("dump.syx")), ReadFile(file("sent.syx")));
+  EXPECT_EQ(ReadFile(settings), EncodeSettings(stored)) << "the command line never writes it";
+}
+
+TEST_F(CliFlows, NoPortAnywhereIsAUsageError) {
+  auto run = cli({"dump", "-o", "dump.syx"});
+  EXPECT_EQ(run->wait(), kExitUsage);
+  EXPECT_NE(run->err().find("no port"), std::string::npos) << run->err();
+}
+
+TEST_F(CliFlows, ExistingFileIsKeptWithoutForce) {
+  WriteFile(file("dump.syx"), {1, 2, 3});
+  auto run = cli({"dump", "-p", "/dev/telvano-no-such-port", "-o", "dump.syx"});
+  EXPECT_EQ(run->wait(), kExitFileFailed) << run->err();
+  EXPECT_EQ(ReadFile(file("dump.syx")), (Bytes{1, 2, 3}));
+}
+
+TEST_F(CliFlows, WrittenFileIsReceivedByteForByte) {
+  WriteFile(file("patch.syx"), Dump({1000, 2500, 40}));
+  startSim({"--expect", file("patch.syx").string(), "--idle-ms", "700"});
+  auto run = cli(onPort({"write", "--multi", "patch.syx"}));
+  ASSERT_EQ(run->wait(), kExitDone) << run->err();
+  const auto received = sim->line_starting("received:");
+  ASSERT_TRUE(received) << ::testing::PrintToString(sim->lines());
+  EXPECT_EQ(field(*received, "bytes"), "3540");
+  EXPECT_EQ(field(*received, "blocks"), "3");
+  EXPECT_EQ(sim->line_starting("compare:"), std::optional<std::string>("compare: match"));
+  EXPECT_NE(run->err().find("Memory bulk loading completed."), std::string::npos);
+}
+
+TEST_F(CliFlows, DoubtfulFileIsWrittenOnlyWithYes) {
+  // The first block ends without its F7: a new F0 cuts it short.
+  Bytes data = Dump({300, 200});
+  data.erase(data.begin() + 299);
+  WriteFile(file("cut.syx"), data);
+  startSim({"--save-received", file("got.bin").string(), "--idle-ms", "1000"});
+
+  auto refused = cli(onPort({"write", "--multi", "cut.syx"}));
+  EXPECT_EQ(refused->wait(), kExitDoubtful) << refused->err();
+  EXPECT_NE(refused->err().find("--yes"), std::string::npos) << refused->err();
+  EXPECT_FALSE(sim->line_starting("received:", sim_kit::deadline_in(milliseconds(1200))))
+      << "nothing may reach the synthesizer";
+
+  auto confirmed = cli(onPort({"write", "--multi", "--yes", "cut.syx"}));
+  EXPECT_EQ(confirmed->wait(), kExitDone) << confirmed->err();
+  ASSERT_TRUE(sim->line_starting("received:")) << ::testing::PrintToString(sim->lines())
+                                               << confirmed->err();
+  EXPECT_EQ(ReadFile(file("got.bin")), data) << ReadFile(file("got.bin")).size() << " "
+                                             << ::testing::PrintToString(sim->lines());
+}
+
+TEST_F(CliFlows, CheckDescribesFilesAndFailsOnABlockCutShort) {
+  WriteFile(file("good.syx"), Dump({100, 50}));
+  Bytes cut = Dump({100});
+  cut.pop_back();
+  WriteFile(file("cut.syx"), cut);
+
+  auto good = cli({"check", "good.syx"});
+  EXPECT_EQ(good->wait(), kExitDone) << good->err();
+  const Bytes goodBytes = good->out();
+  const std::string goodOut(goodBytes.begin(), goodBytes.end());
+  EXPECT_NE(goodOut.find("good.syx: 150 bytes"), std::string::npos) << goodOut;
+  EXPECT_NE(goodOut.find("in 2 blocks"), std::string::npos) << goodOut;
+
+  auto both = cli({"check", "good.syx", "cut.syx"});
+  EXPECT_EQ(both->wait(), kExitDoubtful);
+  const Bytes bothBytes = both->out();
+  const std::string bothOut(bothBytes.begin(), bothBytes.end());
+  EXPECT_NE(bothOut.find("cut.syx: 99 bytes"), std::string::npos) << bothOut;
+
+  EXPECT_EQ(cli({"check", "missing.syx"})->wait(), kExitFileFailed);
+}
+
+TEST_F(CliFlows, SentSysExHasItsChecksumFilledIn) {
+  startSim({"--save-received", file("got.bin").string(), "--idle-ms", "400"});
+  auto run = cli(onPort({"send", "F0 41 10 42 12", "40007F00", "??", "F7"}));
+  ASSERT_EQ(run->wait(), kExitDone) << run->err();
+  ASSERT_TRUE(sim->line_starting("received:"));
+  EXPECT_EQ(ReadFile(file("got.bin")),
+            (Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}));
+}
+
+TEST_F(CliFlows, InterruptedChordStillSendsItsNoteOff) {
+  startSim({"--save-received", file("got.bin").string(), "--idle-ms", "1500"});
+  auto run = cli(onPort({"send", "--chord"}));
+  ASSERT_TRUE(sim->line_starting("link: open"));
+  // The Note On goes out about 200 ms after the open; the chord would last
+  // two seconds more.
+  std::this_thread::sleep_for(milliseconds(900));
+  run->signal(SIGINT);
+  EXPECT_EQ(run->wait(), kExitInterrupted) << run->err();
+  ASSERT_TRUE(sim->line_starting("received:"));
+  EXPECT_EQ(ReadFile(file("got.bin")),
+            (Bytes{0xFC, 0xC0, 0x00, 0x90, 0x3C, 0x7F, 0x40, 0x7F, 0x43, 0x7F, 0x80, 0x3C, 0x50,
+                   0x40, 0x50, 0x43, 0x50}));
+  // The port was closed before the quiet time ended the report.
+  const auto& lines = sim->lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "link: closed exclusive=0"), lines.end());
+}
+
+TEST_F(CliFlows, MonitorShowsIncomingBytesUntilInterrupted) {
+  startSim({"--blocks", "1", "--block-size", "40", "--rate", "10x", "--sensing", "--save-sent",
+            file("sent.syx").string(), "--dump-after", "0.8"});
+  auto run = cli(onPort({"monitor"}));
+  ASSERT_TRUE(sim->line_starting("sent:"));
+  std::this_thread::sleep_for(milliseconds(300));
+  run->signal(SIGINT);
+  EXPECT_EQ(run->wait(), kExitInterrupted) << run->err();
+  // Lines such as "> F0  12  34": every byte but clock and sensing, in order.
+  Bytes shown;
+  const Bytes out = run->out();
+  std::istringstream lines(std::string(out.begin(), out.end()));
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_TRUE(line.starts_with("> ")) << line;
+    std::istringstream words(line.substr(2));
+    for (std::string word; words >> word;) shown.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
+  }
+  EXPECT_EQ(shown, WithoutClockAndSensing(ReadFile(file("sent.syx"))));
+}
+
+TEST_F(CliFlows, MissingPortFailsWithTheWindowsReason) {
+  auto run = cli({"dump", "-p", "/dev/telvano-no-such-port", "-o", "dump.syx"});
+  EXPECT_EQ(run->wait(), kExitPortFailed);
+  EXPECT_NE(run->err().find("Port opening error !"), std::string::npos) << run->err();
+  EXPECT_NE(run->err().find("/dev/telvano-no-such-port: no such device"), std::string::npos)
+      << run->err();
+  EXPECT_FALSE(fs::exists(file("dump.syx")));
+}
+
+TEST_F(CliFlows, BusyPortFailsAndSaysWhoHoldsIt) {
+  PtyPair pty;
+  const int other = open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+  auto run = cli({"send", "-p", pty.path(), "-c", "usb", "--chord"});
+  EXPECT_EQ(run->wait(), kExitPortFailed);
+  EXPECT_NE(run->err().find("in use by another program"), std::string::npos) << run->err();
+  ioctl(other, TIOCNXCL);
+  close(other);
+}
+
+// A multi-block dump at MIDI speed: 3000-byte blocks take about a second
+// each, so the dump is in its second block when it is cut off.
+class CutDump : public CliFlows {
+ protected:
+  std::unique_ptr<CliProcess> run;
+
+  void startCutDump() {
+    startSim({"--blocks", "3", "--block-size", "3000", "--gap-ms", "100", "--rate", "midi",
+              "--dump-after", "0.8"});
+    run = cli(onPort({"dump", "--multi", "-o", "dump.syx"}));
+    ASSERT_TRUE(sim->line_starting("dump: start"));
+    std::this_thread::sleep_for(milliseconds(1500));
+  }
+
+  // The file holds whole blocks only, and at least the first.
+  void expectCompleteBlocksKept() {
+    const Bytes kept = ReadFile(file("dump.syx"));
+    ASSERT_EQ(kept.size(), 3000u) << run->err();
+    const SysexSummary summary = SummarizeSysex(kept.data(), kept.size());
+    EXPECT_EQ(summary.blocks, 1);
+    EXPECT_EQ(summary.cutShortCount, 0);
+    EXPECT_TRUE(summary.startsWithF0);
+    EXPECT_NE(run->err().find("Memory dump incomplete: 3000 bytes kept, last block cut off"),
+              std::string::npos)
+        << run->err();
+  }
+};
+
+TEST_F(CutDump, LostLinkKeepsTheCompleteBlocks) {
+  startCutDump();
+  sim->signal(SIGKILL);
+  EXPECT_EQ(run->wait(), kExitLinkLost) << run->err();
+  expectCompleteBlocksKept();
+  EXPECT_NE(run->err().find("Connection lost: " + port), std::string::npos) << run->err();
+}
+
+TEST_F(CutDump, InterruptKeepsTheCompleteBlocksAndReleasesThePort) {
+  startCutDump();
+  run->signal(SIGINT);
+  EXPECT_EQ(run->wait(), kExitInterrupted) << run->err();
+  expectCompleteBlocksKept();
+  EXPECT_EQ(sim->line_starting("link: closed"), std::optional<std::string>("link: closed exclusive=0"));
+}
+
+TEST_F(CliFlows, InterruptBeforeAnyCompleteBlockWritesNoFile) {
+  startSim({"--blocks", "1", "--block-size", "9000", "--rate", "midi", "--dump-after", "0.8"});
+  auto run = cli(onPort({"dump", "-o", "dump.syx"}));
+  ASSERT_TRUE(sim->line_starting("dump: start"));
+  std::this_thread::sleep_for(milliseconds(600));
+  run->signal(SIGTERM);
+  EXPECT_EQ(run->wait(), kExitInterrupted) << run->err();
+  EXPECT_FALSE(fs::exists(file("dump.syx")));
+  EXPECT_NE(run->err().find("nothing was written"), std::string::npos) << run->err();
+}
+
+TEST_F(CliFlows, TimeoutEndsAWaitForNothing) {
+  startSim({"--blocks", "1", "--block-size", "100"});
+  auto run = cli(onPort({"dump", "--timeout", "0.8", "-o", "dump.syx"}));
+  EXPECT_EQ(run->wait(), kExitNothingArrived) << run->err();
+  EXPECT_FALSE(fs::exists(file("dump.syx")));
+}
+
+}  // namespace
