@@ -100,6 +100,13 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   check->add_option("file", request.files, "the .syx files")->required();
 
   CliParse result;
+  // CLI11 would only say that a command is required.
+  if (arguments.size() > 1 && !arguments[1].starts_with("-") &&
+      app.get_subcommands([&](CLI::App* c) { return c->get_name() == arguments[1]; }).empty()) {
+    result.exitStatus = kExitUsage;
+    result.err = "Unknown command: " + arguments[1] + "\nRun with --help for more information.\n";
+    return result;
+  }
   std::ostringstream out;
   std::ostringstream err;
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());

@@ -41,6 +41,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTurnMs = 100;
+constexpr int kShortTurnMs = 5;
 // Long enough for the engine's worker to end after close_port (500 ms) and
 // hand over its Closed report.
 constexpr int kCloseWaitMs = 3000;
@@ -122,8 +123,7 @@ bool MakeOptions(const CliRequest& request, TransferOptions& options) {
 class PortRun {
  public:
   PortRun(const CliRequest& request, TransferOptions options)
-      : request_(request),
-        options_(std::move(options)),
+      : options_(std::move(options)),
         state_(std::make_unique<TransferState>()),
         loop_(executor_, signals_.fd()),
         window_(loop_, *state_, request.quiet, isatty(STDERR_FILENO) != 0),
@@ -171,13 +171,24 @@ class PortRun {
     while (going() && !interrupted() && state_->PortOpen && Clock::now() < end) {
       loop_.serve(kTurnMs);
     }
+    if (interrupted() && !interruptSaid_) {
+      interruptSaid_ = true;
+      window_.message("Interrupted.");
+    }
   }
 
   // Serves the loop for a while, also after an interrupt (the chunk that
   // was on the line must still leave); a lost link ends it.
   void rest(int milliseconds) {
     const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (state_->PortOpen && Clock::now() < end) loop_.serve(10);
+    while (state_->PortOpen && Clock::now() < end) serveShortTurn();
+  }
+
+  // A turn of a few milliseconds. Once an interrupt has come the loop's
+  // poll() returns at once, so the turn sleeps instead of spinning.
+  void serveShortTurn() {
+    loop_.serve(interrupted() ? 0 : kShortTurnMs);
+    if (interrupted()) std::this_thread::sleep_for(std::chrono::milliseconds(kShortTurnMs));
   }
 
   // "Close", whatever ran: a sounding chord's Note Off goes first, and the
@@ -195,7 +206,6 @@ class PortRun {
   }
 
  private:
-  const CliRequest& request_;
   TransferOptions options_;
   std::unique_ptr<TransferState> state_;
   // The engine outlives the session, as it outlives the window.
@@ -208,6 +218,7 @@ class PortRun {
   TransferContext& ctx_;
   bool opened_ = false;
   bool closedByUs_ = false;
+  bool interruptSaid_ = false;
 };
 
 // The request text of dump --request or --request-file, checked by the
@@ -242,15 +253,14 @@ std::optional<std::string> RequestText(const CliRequest& request) {
   return text;
 }
 
-int RunDump(const CliRequest& request, const TransferOptions& options) {
+int RunDump(const CliRequest& request, const TransferOptions& options,
+            const std::string& requestText) {
   const bool toStdout = request.output == "-";
   struct stat st {};
   if (!toStdout && !request.force && lstat(request.output.c_str(), &st) == 0) {
     Say(request.output + " exists; --force replaces it");
     return kExitFileFailed;
   }
-  const std::optional<std::string> requestText = RequestText(request);
-  if (!requestText) return kExitUsage;
 
   RunFacts facts;
   PortRun run(request, options);
@@ -262,8 +272,8 @@ int RunDump(const CliRequest& request, const TransferOptions& options) {
   }
   if (!run.interrupted() && s.PortOpen) {
     ::Button2Click(run.ctx());
-    if (!requestText->empty() && s.DumpArmed) {
-      run.window().setText(Control::Edit_Data, *requestText);
+    if (!requestText.empty() && s.DumpArmed) {
+      run.window().setText(Control::Edit_Data, requestText);
       ::Button_SendClick(run.ctx());
     }
     const auto start = Clock::now();
@@ -326,7 +336,7 @@ void StopWrite(PortRun& run, const TransferOptions& options) {
   if (!s.WriteRunning) return;
   s.WriteRunning = false;
   const auto end = Clock::now() + std::chrono::seconds(2);
-  while (s.BlockInFlight && s.PortOpen && Clock::now() < end) run.loop().serve(10);
+  while (s.BlockInFlight && s.PortOpen && Clock::now() < end) run.serveShortTurn();
   if (!s.PortOpen) return;
   LeaveWriteLine(run.ctx().link, options.converter(), PlainSleep);
   const int32_t unsent = s.WriteTotal > s.DataCursor ? s.WriteTotal - s.DataCursor : 0;
@@ -378,20 +388,25 @@ int RunWrite(const CliRequest& request, const TransferOptions& options) {
   return ExitStatusFor(facts);
 }
 
-int RunSend(const CliRequest& request, const TransferOptions& options) {
+// The text of send's arguments, checked by the window's rule for typed
+// SysEx; empty for the chord, nullopt when refused.
+std::optional<std::string> SendText(const CliRequest& request) {
   std::string text;
-  if (!request.chord) {
-    for (const std::string& part : request.hex) text += (text.empty() ? "" : " ") + part;
-    const TypedMessages typed = ReadTypedMessages(text);
-    if (typed.kind == TypedMessages::Kind::Refused) {
-      Say("not sent: " + typed.reason);
-      return kExitUsage;
-    }
-    if (typed.kind != TypedMessages::Kind::SysEx) {
-      Say("not sent: give SysEx in hex (F0 ... F7), or --chord for the test chord");
-      return kExitUsage;
-    }
+  if (request.chord) return text;
+  for (const std::string& part : request.hex) text += (text.empty() ? "" : " ") + part;
+  const TypedMessages typed = ReadTypedMessages(text);
+  if (typed.kind == TypedMessages::Kind::Refused) {
+    Say("not sent: " + typed.reason);
+    return std::nullopt;
   }
+  if (typed.kind != TypedMessages::Kind::SysEx) {
+    Say("not sent: give SysEx in hex (F0 ... F7), or --chord for the test chord");
+    return std::nullopt;
+  }
+  return text;
+}
+
+int RunSend(const CliRequest& request, const TransferOptions& options, const std::string& text) {
   RunFacts facts;
   PortRun run(request, options);
   if (!run.open()) {
@@ -464,15 +479,22 @@ int RunCliRequest(const CliRequest& request) {
     case CliCommand::Check: return RunCheck(request);
     default: break;
   }
+  // What is wrong with the arguments is said before the port is looked for.
+  std::optional<std::string> text;
+  if (request.command == CliCommand::Dump) text = RequestText(request);
+  if (request.command == CliCommand::Send) text = SendText(request);
+  if ((request.command == CliCommand::Dump || request.command == CliCommand::Send) && !text) {
+    return kExitUsage;
+  }
   TransferOptions options;
   if (!MakeOptions(request, options)) {
     Say("no port: give one with -p (the window's settings name none)");
     return kExitUsage;
   }
   switch (request.command) {
-    case CliCommand::Dump: return RunDump(request, options);
+    case CliCommand::Dump: return RunDump(request, options, *text);
     case CliCommand::Write: return RunWrite(request, options);
-    case CliCommand::Send: return RunSend(request, options);
+    case CliCommand::Send: return RunSend(request, options, *text);
     case CliCommand::Monitor: return RunMonitor(request, options);
     default: return kExitUsage;
   }

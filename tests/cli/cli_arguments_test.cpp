@@ -23,6 +23,9 @@ struct BadCase {
   const char* why;
 };
 
+// Names the case in the test list by its command line.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+
 class BadArguments : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadArguments, EndWithTheUsageStatus) {
@@ -31,6 +34,12 @@ TEST_P(BadArguments, EndWithTheUsageStatus) {
   EXPECT_EQ(parse.exitStatus, kExitUsage) << GetParam().why;
   EXPECT_FALSE(parse.err.empty()) << "a mistake is explained on standard error";
   EXPECT_TRUE(parse.out.empty());
+}
+
+TEST(UnknownCommand, IsNamed) {
+  const CliParse parse = ParseCliArguments(Args("backup -o x.syx"));
+  EXPECT_EQ(parse.exitStatus, kExitUsage);
+  EXPECT_NE(parse.err.find("Unknown command: backup"), std::string::npos) << parse.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -158,6 +158,16 @@ TEST_F(CliFlows, NoPortAnywhereIsAUsageError) {
   EXPECT_NE(run->err().find("no port"), std::string::npos) << run->err();
 }
 
+TEST_F(CliFlows, BytesThatAreNotSysExAreRefusedBeforeThePortIsLookedFor) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"send", "F0", "12"}, {"send", "90", "3C", "7F"},
+        {"send", "F0", "4G", "F7"}, {"dump", "-o", "x.syx", "--request", "F0 43 20"}}) {
+    auto run = cli(args);
+    EXPECT_EQ(run->wait(), kExitUsage) << ::testing::PrintToString(args);
+    EXPECT_EQ(run->err().find("no port"), std::string::npos) << run->err();
+  }
+}
+
 TEST_F(CliFlows, ExistingFileIsKeptWithoutForce) {
   WriteFile(file("dump.syx"), {1, 2, 3});
   auto run = cli({"dump", "-p", "/dev/telvano-no-such-port", "-o", "dump.syx"});
@@ -197,6 +207,32 @@ TEST_F(CliFlows, DoubtfulFileIsWrittenOnlyWithYes) {
                                                << confirmed->err();
   EXPECT_EQ(ReadFile(file("got.bin")), data) << ReadFile(file("got.bin")).size() << " "
                                              << ::testing::PrintToString(sim->lines());
+}
+
+TEST_F(CliFlows, InterruptedWriteStopsAndSaysHowFarItGot) {
+  std::initializer_list<int> sizes = {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
+  Bytes data;
+  for (int i = 0; i < 40; ++i) {
+    const Bytes part = Dump(sizes);
+    data.insert(data.end(), part.begin(), part.end());
+  }
+  WriteFile(file("big.syx"), data);
+  startSim({"--idle-ms", "500"});
+  auto run = cli(onPort({"write", "--multi", "big.syx"}));
+  ASSERT_TRUE(sim->line_starting("link: open"));
+  // A synthesizer that stops reading: the line fills up and the write waits
+  // for its chunk to leave, as behind a converter that holds CTS.
+  sim->signal(SIGSTOP);
+  std::this_thread::sleep_for(milliseconds(1000));
+  run->signal(SIGINT);
+  const int status = run->wait();
+  sim->signal(SIGCONT);
+  EXPECT_EQ(status, kExitInterrupted) << run->err();
+  EXPECT_NE(run->err().find("Memory write incomplete:"), std::string::npos) << run->err();
+  EXPECT_EQ(run->err().find("Memory bulk loading completed."), std::string::npos) << run->err();
+  const auto received = sim->line_starting("received:");
+  ASSERT_TRUE(received);
+  EXPECT_LT(std::stol(field(*received, "bytes")), static_cast<long>(data.size()));
 }
 
 TEST_F(CliFlows, CheckDescribesFilesAndFailsOnABlockCutShort) {
