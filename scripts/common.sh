@@ -5,6 +5,8 @@ set -euo pipefail
 # build's configure step looks for it).
 TELVANO_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev
                   libcli11-dev fonts-dejavu-core fonts-dejavu-extra)
+# What a build without the window (-DTELVANO_GUI=OFF) needs: no Qt, no fonts.
+TELVANO_CLI_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libcli11-dev)
 # What making the Debian package adds: dpkg-shlibdeps for its dependencies,
 # and `file`, which CPack uses to find the programs in it.
 TELVANO_PACKAGE_PACKAGES=(dpkg-dev file)

@@ -1,13 +1,36 @@
 #!/usr/bin/env bash
-# Builds the Debian package build/telvano_<version>_<arch>.deb with CPack.
-# Install it with: sudo apt install ./build/telvano_<version>_<arch>.deb
+# Builds the Debian packages with CPack, into build/:
+#   telvano-cli_<version>_<arch>.deb  the command line and the simulator (no Qt)
+#   telvano_<version>_<arch>.deb      the window
+# Install both with
+#   sudo apt install ./build/telvano-cli_<version>_<arch>.deb ./build/telvano_<version>_<arch>.deb
+# or, on a machine without a desktop, the first alone.
+#
+#   scripts/package.sh [--cli-only]
+#
+# --cli-only builds without the window (-DTELVANO_GUI=OFF, in build-cli/) and
+# makes telvano-cli alone, installing no Qt for it: for a headless machine
+# that builds its own.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/common.sh"
 cd "$here"
-telvano_install_missing "${TELVANO_PACKAGES[@]}" "${TELVANO_PACKAGE_PACKAGES[@]}"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# Only what the package holds; the tests are not needed for it.
-cmake --build build -j"$(nproc)" --target telvano_package_files
-(cd build && cpack -G DEB >/dev/null)
-ls build/telvano_*.deb
+build=build
+gui=ON
+needed=("${TELVANO_PACKAGES[@]}")
+case "${1:-}" in
+  "") ;;
+  --cli-only)
+    build=build-cli
+    gui=OFF
+    needed=("${TELVANO_CLI_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [--cli-only]" >&2; exit 2 ;;
+esac
+telvano_install_missing "${needed[@]}" "${TELVANO_PACKAGE_PACKAGES[@]}"
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVANO_GUI="$gui" >/dev/null
+# Only what the packages hold; the tests are not needed for them.
+cmake --build "$build" -j"$(nproc)" --target telvano_package_files
+rm -f "$build"/telvano_*.deb "$build"/telvano-cli_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+ls "$build"/telvano-cli_*.deb "$build"/telvano_*.deb 2>/dev/null
