@@ -16,6 +16,8 @@
 
 extern char** environ;
 
+namespace telvano {
+
 namespace bench {
 
 std::string CliPath() {
@@ -107,3 +109,5 @@ void CliReader::finish(double seconds) {
 }
 
 }  // namespace bench
+
+}  // namespace telvano

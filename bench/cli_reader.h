@@ -17,6 +17,8 @@
 
 #include "bench_support.h"
 
+namespace telvano {
+
 namespace bench {
 
 // Where the benches find telvano-cli: TELVANO_CLI, else the path the build
@@ -59,3 +61,5 @@ class CliReader {
 };
 
 }  // namespace bench
+
+}  // namespace telvano
