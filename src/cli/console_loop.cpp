@@ -24,6 +24,9 @@ void ConsoleLoop::serve(int maxWaitMs) {
   auto until = now + std::chrono::milliseconds(std::max(0, maxWaitMs));
   if (ticking_) until = std::min(until, nextTick_);
   if (oneShot_) until = std::min(until, oneShotAt_);
+  if (executor_.pulling()) {
+    until = std::min(until, now + std::chrono::milliseconds(ConsoleUiExecutor::kPullMs));
+  }
   const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
 
   pollfd fds[2] = {{executor_.wakeFd(), POLLIN, 0}, {interruptFd_, POLLIN, 0}};

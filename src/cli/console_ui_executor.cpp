@@ -38,17 +38,30 @@ void ConsoleUiExecutor::runOnUi(const std::function<void()>& task) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (dropping_ || closed_) return;
   queue_.push_back(item);
-  wake();
+  // A waiting worker always wakes the loop, pulling or not: a write's next
+  // block waits for it.
+  const bool wakeNow = !wakeSent_;
+  wakeSent_ = true;
+  // Written without the lock, so that the woken loop does not block on it.
+  lock.unlock();
+  if (wakeNow) wake();
+  lock.lock();
   changed_.wait(lock, [&] { return item->done; });
 }
 
 void ConsoleUiExecutor::postToUi(std::function<void()> task) {
   auto item = std::make_shared<Item>();
   item->posted = std::move(task);
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (closed_) return;
-  queue_.push_back(std::move(item));
-  wake();
+  bool wakeNow = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return;
+    queue_.push_back(std::move(item));
+    // While pulling, the loop comes for the queue within kPullMs anyway.
+    wakeNow = !pulling_ && !wakeSent_;
+    if (wakeNow) wakeSent_ = true;
+  }
+  if (wakeNow) wake();
 }
 
 void ConsoleUiExecutor::setDropping(bool on) {
@@ -76,6 +89,7 @@ bool ConsoleUiExecutor::isDropping() {
 
 int ConsoleUiExecutor::runPending() {
   int ran = 0;
+  bool ranPosted = false;
   std::unique_lock<std::mutex> lock(mutex_);
   drainWake();
   while (!queue_.empty() && !closed_) {
@@ -91,7 +105,13 @@ int ConsoleUiExecutor::runPending() {
     item->done = true;
     changed_.notify_all();
     ++ran;
+    if (item->waiting == nullptr) ranPosted = true;
   }
+  // The queue is empty: the next task must wake the loop again, unless it
+  // is pulling. Only a run that took a posted task goes on pulling, so a
+  // quiet spell ends it and the first chunk after it wakes the loop at once.
+  wakeSent_ = false;
+  pulling_ = ranPosted && !closed_;
   return ran;
 }
 

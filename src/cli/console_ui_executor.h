@@ -15,6 +15,11 @@ namespace telvano {
 // in runOnUi), and the main thread runs the queue whenever its loop serves
 // pending work. A byte on wakeFd() tells the loop that something was queued,
 // so it sleeps in poll() beside the interrupt signals instead of polling.
+// A dump arrives as a stream of posted chunks: once the loop has run a posted
+// task, it comes for the queue every kPullMs while more keep coming
+// (pulling()), and posting wakes it no more, so a capture costs 25 wake-ups a
+// second rather than one per chunk. A worker waiting in runOnUi always wakes
+// it.
 class ConsoleUiExecutor final : public UiExecutor {
  public:
   ConsoleUiExecutor();
@@ -32,6 +37,10 @@ class ConsoleUiExecutor final : public UiExecutor {
   int runPending();
   // Readable while tasks may be waiting; runPending() empties it.
   int wakeFd() const { return wakeRead_; }
+  // Main thread: the last run took a posted task, so the loop must come for
+  // the queue within kPullMs without being woken.
+  bool pulling() const { return pulling_; }
+  static constexpr int kPullMs = 40;
   // Main thread, at the end: drops every queued task, releases a waiting
   // worker and takes no task any more.
   void close();
@@ -49,6 +58,11 @@ class ConsoleUiExecutor final : public UiExecutor {
   std::condition_variable changed_;
   std::deque<std::shared_ptr<Item>> queue_;
   bool dropping_ = false;
+  // A wake-up byte is on its way and the queue not yet run.
+  bool wakeSent_ = false;
+  // Written by runPending under the lock; read by the main thread, which is
+  // the one that writes it.
+  bool pulling_ = false;
   bool closed_ = false;
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
