@@ -3,7 +3,9 @@
 #   build/       the normal build
 #   build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, every test
 #   build-tsan/  ThreadSanitizer, the tests that run the engine's worker thread
-#                and the window's, whose executor hands work between threads
+#                and the front ends' executors, which hand work between threads
+#                (the window's, and the command line's, whose own program is
+#                built with it too)
 # The soak of the real window runs 200 rounds in the normal build and fewer
 # (SOAK_ROUNDS) under the sanitizers.
 # and, after the normal build, checks the install and the Debian package
@@ -38,7 +40,7 @@ SOAK_ROUNDS=40 \
 
 echo "== ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTELVANO_SANITIZE=thread -DTELVANO_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target serial_tests integration_tests e2e_tests tools_tests ui_tests soak_tests
+cmake --build build-tsan -j"$jobs" --target serial_tests integration_tests e2e_tests tools_tests ui_tests soak_tests cli_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp" \
 SOAK_ROUNDS=50 \
-  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(serial|integration|e2e|tools|ui|soak):'
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(serial|integration|e2e|tools|ui|soak|cli):'

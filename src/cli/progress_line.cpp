@@ -55,7 +55,12 @@ std::optional<std::string> ProgressMeter::update(const ProgressFigures& figures,
   lastShown_ = nowSeconds;
   if (!terminal_) return FormatProgress(figures) + "\n";
   drawn_ = true;
-  return "\r" + FormatProgress(figures) + kEraseToEnd;
+  // Built by appending: GCC 12 warns (falsely, -Wrestrict) about
+  // "\r" + std::string at -O3.
+  std::string line = "\r";
+  line += FormatProgress(figures);
+  line += kEraseToEnd;
+  return line;
 }
 
 std::optional<std::string> ProgressMeter::finish() {

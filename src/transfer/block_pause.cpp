@@ -34,8 +34,14 @@ WriteProgressFigures WriteProgress(int32_t bytesHanded, int32_t bytesTotal, int3
 }
 
 std::string BlocksSentLine(int32_t blocks, int pauseMs) {
-  return " " + std::to_string(blocks) + (blocks == 1 ? " block" : " blocks") + " sent, " +
-         std::to_string(pauseMs) + " ms pause after each ";
+  // Appended piece by piece: GCC 12 warns (falsely, -Wrestrict) about
+  // " " + std::string at -O3.
+  std::string line = " ";
+  line += std::to_string(blocks);
+  line += blocks == 1 ? " block sent, " : " blocks sent, ";
+  line += std::to_string(pauseMs);
+  line += " ms pause after each ";
+  return line;
 }
 
 }  // namespace telvano
