@@ -17,6 +17,7 @@ void PortTransfers::begin(SerialDevice& device) {
   device_ = &device;
   reading_ = false;
   read_fill_ = 0;
+  gathering_ = false;
   writing_ = false;
   write_try_now_ = false;
   watching_ = false;
@@ -29,6 +30,7 @@ void PortTransfers::start_read(uint8_t* into, int32_t size) {
   read_into_ = into;
   read_size_ = size;
   read_fill_ = 0;
+  gathering_ = false;
 }
 
 void PortTransfers::start_write(const uint8_t* from, int32_t length) {
@@ -50,7 +52,7 @@ void PortTransfers::start_status_wait(uint32_t mask) {
 WorkerEvents::PortWatch PortTransfers::watch() const {
   WorkerEvents::PortWatch w;
   w.fd = device_ ? device_->poll_fd() : -1;
-  w.readable = reading_;
+  w.readable = reading_ && !gathering_;
   w.writable = writing_ && written_ < write_length_;
   return w;
 }
@@ -61,7 +63,11 @@ int PortTransfers::timeout_ms(Clock::time_point now) const {
     const int ms = MillisecondsUntil(when, now);
     timeout = timeout < 0 ? ms : std::min(timeout, ms);
   };
-  if (reading_ && read_fill_ > 0) sooner(last_byte_ + kReadGap);
+  if (reading_ && gathering_) {
+    sooner(gather_until_);
+  } else if (reading_ && read_fill_ > 0) {
+    sooner(last_byte_ + kReadGap);
+  }
   if (writing_ && write_try_now_) sooner(now);
   if (writing_ && written_ == write_length_) sooner(next_drain_check_);
   if (watching_) sooner(next_status_check_);
@@ -77,7 +83,9 @@ bool PortTransfers::hand_over_before_hang_up(const WorkerEvents::PortReady& read
   if (!reading_) return false;
   // What the line still holds comes first; a read that fails now is the
   // hang-up itself and changes nothing of what was read before.
-  if (ready.readable) {
+  // Bytes left gathering are not reported readable: the port was not watched.
+  if (ready.readable || gathering_) {
+    gathering_ = false;
     while (read_fill_ < read_size_) {
       const long n = device_->read(read_into_ + read_fill_,
                                    static_cast<std::size_t>(read_size_ - read_fill_));
@@ -96,7 +104,12 @@ bool PortTransfers::hand_over_before_hang_up(const WorkerEvents::PortReady& read
 
 bool PortTransfers::advance_read(const WorkerEvents::PortReady& ready, Clock::time_point now) {
   if (!reading_) return true;
-  if (ready.readable) {
+  // Woken early for something else: the gathering bytes wait their time.
+  if (gathering_ && now < gather_until_) return true;
+  const bool gathered = gathering_;
+  gathering_ = false;
+  bool got = false;
+  if (ready.readable || gathered) {
     while (read_fill_ < read_size_) {
       const auto asked = read_size_ - read_fill_;
       const long n = device_->read(read_into_ + read_fill_, static_cast<std::size_t>(asked));
@@ -104,6 +117,7 @@ bool PortTransfers::advance_read(const WorkerEvents::PortReady& ready, Clock::ti
       if (n == 0) break;
       read_fill_ += static_cast<int32_t>(n);
       last_byte_ = now;
+      got = true;
       // Fewer bytes than asked: the port has no more just now. Asking again
       // would only fail, a system call for every byte at MIDI rate; bytes
       // that come meanwhile wake the next wait.
@@ -113,6 +127,12 @@ bool PortTransfers::advance_read(const WorkerEvents::PortReady& ready, Clock::ti
   if (read_fill_ > 0 && (read_fill_ == read_size_ || now - last_byte_ >= kReadGap)) {
     reading_ = false;
     events_.mark(WorkerEvents::ReadDone);
+  } else if (got) {
+    // Bytes are coming: let the next ones gather. A gathering that brought
+    // nothing goes back to watching, so that the first byte after a silence
+    // wakes the worker at once and the silence is counted from the last byte.
+    gathering_ = true;
+    gather_until_ = now + kGather;
   }
   return true;
 }

@@ -17,6 +17,12 @@ namespace telvano {
 //
 // The read rule: wait without limit for the first byte; then complete as soon
 // as the read holds its size, or when no further byte has come for 80 ms.
+// While a read holds some bytes but not its size, the worker does not wake
+// for each further byte: it lets them gather for kGather and takes them in
+// one go. At MIDI rate a byte comes every 0.32 ms, so a read of 8 costs two
+// or three wake-ups instead of eight; a read is complete at most kGather
+// later than its last byte came, and the 80 ms of silence are counted from
+// the gathered bytes' read.
 // A write is complete once its bytes have left the computer, not when write()
 // took them: Linux queues them in the driver, and the RTS converter's line is
 // switched to another speed right after the last block's completion.
@@ -24,6 +30,7 @@ class PortTransfers {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kReadGap{80};
+  static constexpr std::chrono::milliseconds kGather{2};
   // How often the output queue is asked while the last bytes drain: one byte
   // at 19200 Bd takes about half a millisecond.
   static constexpr std::chrono::milliseconds kDrainPoll{2};
@@ -69,6 +76,10 @@ class PortTransfers {
   int32_t read_size_ = 0;
   int32_t read_fill_ = 0;
   Clock::time_point last_byte_{};
+  // Bytes of an unfinished read are gathering: the port's readability is not
+  // watched until gather_until_.
+  bool gathering_ = false;
+  Clock::time_point gather_until_{};
 
   bool writing_ = false;
   bool write_try_now_ = false;  // try at once: the device may have no descriptor to poll

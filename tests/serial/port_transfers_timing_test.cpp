@@ -71,14 +71,21 @@ struct ReadCase {
 
 TEST(PortTransfersTiming, ReadEndsAfterTheGapOrWhenFull) {
   const ReadCase cases[] = {
+      // After bytes came, the next ones gather for 2 ms; a gathering that
+      // brings nothing goes back to the gap.
       {"a lone byte ends the read 80 ms later", 8,
-       {{0, 0, false, -1}, {5, 1, false, 80}, {84.9, 0, false, 1}, {85, 0, true, -1}}, 1},
+       {{0, 0, false, -1}, {5, 1, false, 2}, {7, 0, false, 78}, {84.9, 0, false, 1},
+        {85, 0, true, -1}}, 1},
       {"each byte starts the gap again", 8,
-       {{0, 2, false, 80}, {79, 1, false, 80}, {158, 2, false, 80}, {237.5, 0, false, 1},
-        {238, 0, true, -1}}, 5},
-      {"a late wake-up ends it at once", 8, {{0, 3, false, 80}, {500, 0, true, -1}}, 3},
+       {{0, 2, false, 2}, {2, 0, false, 78}, {79, 1, false, 2}, {81, 0, false, 78},
+        {158, 2, false, 2}, {160, 0, false, 78}, {237.5, 0, false, 1}, {238, 0, true, -1}}, 5},
+      {"a late wake-up ends it at once", 8, {{0, 3, false, 2}, {500, 0, true, -1}}, 3},
       {"a full read ends at once", 8, {{0, 0, false, -1}, {10, 8, true, -1}}, 8},
-      {"filled in two parts within the gap", 8, {{0, 3, false, 80}, {40, 5, true, -1}}, 8},
+      {"filled in two parts within the gap", 8, {{0, 3, false, 2}, {40, 5, true, -1}}, 8},
+      // Woken early for something else, the worker leaves them for the end
+      // of the gathering, and takes all that came in one read.
+      {"bytes that come while gathering wait for its end", 8,
+       {{0, 1, false, 2}, {1, 3, false, 1}, {2, 0, false, 2}, {4, 4, true, -1}}, 8},
       {"no first byte: no limit", 8,
        {{0, 0, false, -1}, {80, 0, false, -1}, {600000, 0, false, -1}}, 0},
       {"a read of one byte", 1, {{0, 1, true, -1}}, 1},
@@ -107,6 +114,25 @@ TEST(PortTransfersTiming, ReadEndsAfterTheGapOrWhenFull) {
   }
 }
 
+// At MIDI rate a byte comes every 0.32 ms: while the bytes of an unfinished
+// read gather, the port's readability is not watched, so each of them does
+// not wake the worker; a hang-up is still seen (poll reports it anyway).
+TEST(PortTransfersTiming, ThePortIsNotWatchedWhileBytesGather) {
+  TransfersRig rig;
+  Bytes into(8);
+  rig.transfers.start_read(into.data(), 8);
+  ASSERT_TRUE(rig.transfers.watch().readable);
+  rig.device.arrive(Counting(1));
+  ASSERT_TRUE(rig.advance(0, true));
+  EXPECT_FALSE(rig.transfers.watch().readable);
+  rig.device.arrive(Bytes{2, 3});
+  ASSERT_TRUE(rig.advance(2, false));
+  EXPECT_EQ(rig.transfers.read_count(), 3);
+  EXPECT_FALSE(rig.transfers.watch().readable) << "bytes came: gathering again";
+  ASSERT_TRUE(rig.advance(4, false));
+  EXPECT_TRUE(rig.transfers.watch().readable) << "nothing came: the first new byte wakes";
+}
+
 TEST(PortTransfersTiming, BytesBeyondTheReadStayForTheNextOne) {
   TransfersRig rig;
   Bytes first(8), second(8);
@@ -120,8 +146,13 @@ TEST(PortTransfersTiming, BytesBeyondTheReadStayForTheNextOne) {
   ASSERT_TRUE(rig.advance(1, true));
   EXPECT_EQ(rig.transfers.read_count(), 4);
   EXPECT_EQ(Bytes(second.begin(), second.begin() + 4), (Bytes{9, 10, 11, 12}));
-  // The gap counts from the bytes of this read, not the earlier ones.
-  EXPECT_EQ(rig.transfers.timeout_ms(At(1)), 80);
+  // The gap counts from the bytes of this read, not the earlier ones (once
+  // their gathering has brought nothing more).
+  EXPECT_EQ(rig.transfers.timeout_ms(At(1)), 2);
+  ASSERT_TRUE(rig.advance(3, false));
+  EXPECT_EQ(rig.transfers.timeout_ms(At(3)), 78);
+  ASSERT_TRUE(rig.advance(80.5, false));
+  EXPECT_EQ(rig.takeSignal(), WorkerEvents::kPortActivity);
   ASSERT_TRUE(rig.advance(81, false));
   EXPECT_EQ(rig.takeSignal(), WorkerEvents::ReadDone);
 }
