@@ -25,6 +25,7 @@ std::string FileFailureReason(const FileResult& result) {
     case FileCause::Errno: return std::strerror(result.error);
     case FileCause::NotRegular: return "Not a regular file";
     case FileCause::Empty: return "the file is empty";
+    case FileCause::Unstorable: return "the value cannot be stored in it";
   }
   return {};
 }

@@ -18,6 +18,7 @@ enum class FileCause {
   Errno,       // `error` holds the errno
   NotRegular,  // a device, a pipe or a folder, which the tool neither loads nor replaces
   Empty,       // a file with no bytes to load
+  Unstorable,  // a value the file's format cannot hold (a line end in it)
 };
 
 // The one shape in which every file operation of the tool reports: nothing

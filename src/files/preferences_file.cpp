@@ -63,10 +63,10 @@ int PreferencesFile::intValue(const std::string& key, int fallback, int minimum,
   return static_cast<int>(parsed);
 }
 
-bool PreferencesFile::setValue(const std::string& key, const std::string& value) {
+FileResult PreferencesFile::setValue(const std::string& key, const std::string& value) {
   // A line end would break the file's lines; '=' would end the key early.
   if (key.empty() || HasLineEnd(key) || key.find('=') != std::string::npos || HasLineEnd(value)) {
-    return false;
+    return FileResult::Refused(FileStep::Save, path(), FileCause::Unstorable);
   }
   std::vector<std::string> lines = ReadLines(path());
   bool replaced = false;
@@ -85,12 +85,12 @@ bool PreferencesFile::setValue(const std::string& key, const std::string& value)
   }
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
-  return ReplaceFileContents(path(), std::vector<uint8_t>(text.begin(), text.end())).ok();
+  return ReplaceFileContents(path(), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 std::string PreferencesFile::lastFolder() const { return value(kLastFolderKey).value_or(""); }
 
-bool PreferencesFile::setLastFolder(const std::string& folder) {
+FileResult PreferencesFile::setLastFolder(const std::string& folder) {
   return setValue(kLastFolderKey, folder);
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "files/file_result.h"
 #include "files/settings_file.h"
 
 namespace telvano {
@@ -31,12 +32,12 @@ class PreferencesFile {
   // Stores the value in the key's first line, or in a new last line, keeping
   // the other lines; makes the file's folder when needed. A key or value
   // with a line end in it is refused, as is a key with '=' or an empty one.
-  // Returns whether it was written; a failure only costs the convenience.
-  bool setValue(const std::string& key, const std::string& value);
+  // A failure only costs the convenience.
+  FileResult setValue(const std::string& key, const std::string& value);
 
   // "" when nothing was stored, or the file cannot be read.
   std::string lastFolder() const;
-  bool setLastFolder(const std::string& folder);
+  FileResult setLastFolder(const std::string& folder);
 
   std::string path() const;
 

@@ -36,6 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                     " File /ro/a.syx could not be saved: Permission denied "},
         FailureCase{FileResult::Failed(FileStep::Save, "/d/loop", ELOOP),
                     " File /d/loop could not be saved: Too many levels of symbolic links "},
+        FailureCase{FileResult::Refused(FileStep::Save, "/c/preferences.ini", FileCause::Unstorable),
+                    " File /c/preferences.ini could not be saved: the value cannot be stored in it "},
         FailureCase{FileResult::Done(), ""}));
 
 }  // namespace telvano

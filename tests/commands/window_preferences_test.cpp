@@ -107,7 +107,7 @@ TEST_P(SendTestKeepsTextTest, OnlyWhatWentOutIsKept) {
   if (c.portOpen) f.openPort();
   f.state.DumpArmed = c.dumpArmed;
   f.link.writePending = c.engineBusy;
-  ASSERT_TRUE(f.file->setValue(kTestTextKey, "earlier"));
+  ASSERT_TRUE(f.file->setValue(kTestTextKey, "earlier").ok());
   f.window.texts[Control::Edit_Data] = c.text;
   SendTestKeepingText(f.ctx, &*f.file);
   EXPECT_EQ(f.file->value(kTestTextKey), c.kept ? c.text : "earlier");

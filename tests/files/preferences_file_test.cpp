@@ -40,8 +40,8 @@ TEST_F(PreferencesFileTest, LastFolderComesBackInTheNextRunBesideTheSettings) {
   PreferencesFile preferences(settings);
   EXPECT_EQ(preferences.lastFolder(), "");
 
-  ASSERT_TRUE(preferences.setLastFolder("/home/ann/dumps/2026 spring"));
-  ASSERT_TRUE(preferences.setLastFolder("/home/ann/dumps/2026 autumn"));
+  ASSERT_TRUE(preferences.setLastFolder("/home/ann/dumps/2026 spring").ok());
+  ASSERT_TRUE(preferences.setLastFolder("/home/ann/dumps/2026 autumn").ok());
 
   // Made the folder, beside where the settings go, and left no settings file.
   EXPECT_EQ(preferences.path(), configDir() + "/preferences.ini");
@@ -58,7 +58,7 @@ TEST_F(PreferencesFileTest, TheSettingsFileKeepsItsBytes) {
   settings.read();
   PreferencesFile preferences(settings);
 
-  ASSERT_TRUE(preferences.setLastFolder(start.path().string()));
+  ASSERT_TRUE(preferences.setLastFolder(start.path().string()).ok());
 
   // Portable use: both in the start folder, the settings untouched.
   EXPECT_EQ(ReadBytes(start / "TELVANO.ini"), earlier);
@@ -70,8 +70,8 @@ TEST_F(PreferencesFileTest, ANameThatWouldBreakTheLinesIsNotStored) {
   SettingsFile settings(configDir());
   settings.read();
   PreferencesFile preferences(settings);
-  ASSERT_TRUE(preferences.setLastFolder("/kept"));
-  EXPECT_FALSE(preferences.setLastFolder("/a\nlast-folder=/b"));
+  ASSERT_TRUE(preferences.setLastFolder("/kept").ok());
+  EXPECT_FALSE(preferences.setLastFolder("/a\nlast-folder=/b").ok());
   EXPECT_EQ(preferences.lastFolder(), "/kept");
 }
 
@@ -83,10 +83,10 @@ TEST_F(PreferencesFileTest, EachKeyKeepsTheOthersAndLinesItDoesNotKnow) {
   // A newer version's key, a comment and a blank line, as someone left them.
   WriteBytes(preferences.path(), AsBytes("# kept by hand\nfuture-key=x=y\n\nlast-folder=/old\n"));
 
-  ASSERT_TRUE(preferences.setValue("test-text", " F0 43 20 09 F7 "));
-  ASSERT_TRUE(preferences.setLastFolder("/new"));
-  ASSERT_TRUE(preferences.setValue("pause-after-block-ms", "60"));
-  ASSERT_TRUE(preferences.setValue("test-text", ""));
+  ASSERT_TRUE(preferences.setValue("test-text", " F0 43 20 09 F7 ").ok());
+  ASSERT_TRUE(preferences.setLastFolder("/new").ok());
+  ASSERT_TRUE(preferences.setValue("pause-after-block-ms", "60").ok());
+  ASSERT_TRUE(preferences.setValue("test-text", "").ok());
 
   EXPECT_EQ(ReadBytes(preferences.path()),
             AsBytes("# kept by hand\nfuture-key=x=y\n\nlast-folder=/new\ntest-text=\n"
@@ -103,12 +103,12 @@ TEST_F(PreferencesFileTest, ValuesThatWouldBreakTheFileAreRefused) {
   SettingsFile settings(configDir());
   settings.read();
   PreferencesFile preferences(settings);
-  ASSERT_TRUE(preferences.setValue("test-text", "hello"));
-  EXPECT_FALSE(preferences.setValue("test-text", "a\ntest-text=b"));
-  EXPECT_FALSE(preferences.setValue("test-text", "a\rb"));
-  EXPECT_FALSE(preferences.setValue("a=b", "c"));
-  EXPECT_FALSE(preferences.setValue("", "c"));
-  EXPECT_FALSE(preferences.setValue("x\ny", "c"));
+  ASSERT_TRUE(preferences.setValue("test-text", "hello").ok());
+  EXPECT_FALSE(preferences.setValue("test-text", "a\ntest-text=b").ok());
+  EXPECT_FALSE(preferences.setValue("test-text", "a\rb").ok());
+  EXPECT_FALSE(preferences.setValue("a=b", "c").ok());
+  EXPECT_FALSE(preferences.setValue("", "c").ok());
+  EXPECT_FALSE(preferences.setValue("x\ny", "c").ok());
   EXPECT_EQ(ReadBytes(preferences.path()), AsBytes("test-text=hello\n"));
 }
 
@@ -130,7 +130,7 @@ TEST_F(PreferencesFileTest, WholeNumbersFallBackWhenBadAndStayInRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("stored \"") + c.stored + "\"");
-    ASSERT_TRUE(preferences.setValue("n", c.stored));
+    ASSERT_TRUE(preferences.setValue("n", c.stored).ok());
     EXPECT_EQ(preferences.intValue("n", 7, 0, 5000), c.expected);
   }
 }
