@@ -241,6 +241,15 @@ class PortRun {
 
 // The request text of dump --request or --request-file, checked by the
 // window's own rule for typed SysEx. Empty: none given; nullopt: refused.
+// The port did not open: an interrupt during the opening is said as such,
+// anything else is the port's failure.
+int OpenFailedStatus(const PortRun& run) {
+  RunFacts facts;
+  facts.portFailed = !run.interrupted();
+  facts.interrupted = run.interrupted();
+  return ExitStatusFor(facts);
+}
+
 std::optional<std::string> RequestText(const CliRequest& request) {
   std::string text;
   if (request.requestHex) text = *request.requestHex;
@@ -274,11 +283,7 @@ int RunDump(const CliRequest& request, const TransferOptions& options,
   RunFacts facts;
   PortRun run(request, options);
   TransferState& s = run.state();
-  if (!run.open()) {
-    facts.portFailed = !run.interrupted();
-    facts.interrupted = run.interrupted();
-    return ExitStatusFor(facts);
-  }
+  if (!run.open()) return OpenFailedStatus(run);
   if (!run.interrupted() && s.PortOpen) {
     telvano::Button2Click(run.ctx());
     if (!requestText.empty() && s.DumpArmed) {
@@ -358,11 +363,7 @@ int RunWrite(const CliRequest& request, const TransferOptions& options) {
   RunFacts facts;
   PortRun run(request, options);
   TransferState& s = run.state();
-  if (!run.open()) {
-    facts.portFailed = !run.interrupted();
-    facts.interrupted = run.interrupted();
-    return ExitStatusFor(facts);
-  }
+  if (!run.open()) return OpenFailedStatus(run);
   bool refused = false;
   if (!run.interrupted() && s.PortOpen) {
     run.window().setOpenFile(path);
@@ -410,11 +411,7 @@ std::optional<std::string> SendText(const CliRequest& request) {
 int RunSend(const CliRequest& request, const TransferOptions& options, const std::string& text) {
   RunFacts facts;
   PortRun run(request, options);
-  if (!run.open()) {
-    facts.portFailed = !run.interrupted();
-    facts.interrupted = run.interrupted();
-    return ExitStatusFor(facts);
-  }
+  if (!run.open()) return OpenFailedStatus(run);
   // An interrupt while the chord sounds ends it with its Note Off, as a
   // close does.
   run.loop().setEveryTurn([&run] {
@@ -435,11 +432,7 @@ int RunMonitor(const CliRequest& request, const TransferOptions& options) {
   RunFacts facts;
   PortRun run(request, options);
   run.window().setMonitor(true);
-  if (!run.open()) {
-    facts.portFailed = !run.interrupted();
-    facts.interrupted = run.interrupted();
-    return ExitStatusFor(facts);
-  }
+  if (!run.open()) return OpenFailedStatus(run);
   run.serveWhile([] { return true; });
   facts.interrupted = run.interrupted();
   facts.linkLost = run.linkLost();
