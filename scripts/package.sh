@@ -6,11 +6,15 @@
 #   sudo apt install ./build/telvano-cli_<version>_<arch>.deb ./build/telvano_<version>_<arch>.deb
 # or, on a machine without a desktop, the first alone.
 #
-#   scripts/package.sh [--cli-only]
+#   scripts/package.sh [--cli-only | --windows]
 #
 # --cli-only builds without the window (-DTELVANO_GUI=OFF, in build-cli/) and
 # makes telvano-cli alone, installing no Qt for it: for a headless machine
 # that builds its own.
+# --windows cross-builds telvano-cli.exe with mingw-w64 (in build-win64/) and
+# makes, beside it, telvano-cli-<version>-win64-setup.exe (an NSIS installer)
+# and telvano-cli-<version>-win64.zip, both of the program, the license and a
+# readme.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/common.sh"
 cd "$here"
@@ -24,7 +28,9 @@ case "${1:-}" in
     build=build-cli
     gui=OFF
     needed=("${TELVANO_CLI_PACKAGES[@]}") ;;
-  *) echo "usage: $0 [--cli-only]" >&2; exit 2 ;;
+  --windows)
+    exec "$here/scripts/package_windows.sh" ;;
+  *) echo "usage: $0 [--cli-only | --windows]" >&2; exit 2 ;;
 esac
 telvano_install_missing "${needed[@]}" "${TELVANO_PACKAGE_PACKAGES[@]}"
 
