@@ -55,7 +55,7 @@ void ConsoleWindow::appendLog(const std::string& line) {
     write(data_, TrimmedLine(line) + "\n");
     return;
   }
-  if (IsCountLine(line)) return;
+  if (IsCountLine(line) || (!incomingShown_ && line.starts_with(" >"))) return;
   lines_.push_back(line);
   const std::string text = TrimmedLine(line);
   if (!text.empty()) message(text);
