@@ -42,7 +42,7 @@ inline constexpr const char* kExitStatusHelp =
     "  6    a file could not be read or written (a dump is kept in NAME.partial-TIME.syx,\n"
     "       named in the last message)\n"
     "  7    send, write: bytes did not leave the computer within --timeout, or the port was\n"
-    "       busy\n"
+    "       busy (no file)\n"
     "  8    the dump ran past 1.44 MB (no file)\n"
     "  130  interrupted (the complete blocks are written, if any)";
 
