@@ -91,6 +91,13 @@ void ConsoleWindow::setProgress(long done, long total) {
     if (auto wipe = meter_.finish()) write(messages_, *wipe);
     return;
   }
+  // A write's bar counts each pause after a block as bytes too, so that the
+  // window's bar moves through it; the line counts the bytes alone, and its
+  // blocks only among the data.
+  if (total > 0 && state_.WriteTotal > 0) {
+    done = state_.DataCursor;
+    total = state_.WriteTotal;
+  }
   const auto now = std::chrono::steady_clock::now();
   if (!progressRunning_) {
     progressRunning_ = true;

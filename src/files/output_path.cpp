@@ -92,23 +92,30 @@ FileResult CheckOutputPath(const std::string& path, bool replace) {
 
 FileResult SavePartialDump(const std::string& path, std::span<const uint8_t> bytes,
                            std::string& savedAt) {
-  const std::string name = StemOf(path) + ".partial-" + TimeTag() + ".syx";
+  const std::string stem = StemOf(path) + ".partial-" + TimeTag();
   // Beside the chosen file, then in the working folder (once, when that is
   // where it was to go), then in the temporary folder.
   const std::string folder = fs::path(path).parent_path().string();
-  std::vector<std::string> places;
-  if (!folder.empty()) places.push_back((fs::path(folder) / name).string());
-  places.push_back(name);
+  std::vector<fs::path> folders;
+  if (!folder.empty()) folders.emplace_back(folder);
+  folders.emplace_back();
   const char* tmp = std::getenv("TMPDIR");
-  places.push_back((fs::path(tmp && *tmp ? tmp : "/tmp") / name).string());
+  folders.emplace_back(tmp && *tmp ? tmp : "/tmp");
   FileResult last;
-  for (const std::string& place : places) {
-    const int error = WriteNewFile(place, bytes);
-    if (error == 0) {
-      savedAt = place;
-      return FileResult::Done();
+  for (const fs::path& place : folders) {
+    // A dump kept in the same second as another gets a number of its own.
+    for (int number = 1; number < 100; ++number) {
+      const std::string name =
+          stem + (number == 1 ? std::string() : "-" + std::to_string(number)) + ".syx";
+      const std::string file = place.empty() ? name : (place / name).string();
+      const int error = WriteNewFile(file, bytes);
+      if (error == 0) {
+        savedAt = file;
+        return FileResult::Done();
+      }
+      last = FileResult::Failed(FileStep::Save, file, error);
+      if (error != EEXIST) break;
     }
-    last = FileResult::Failed(FileStep::Save, place, error);
   }
   return last;
 }

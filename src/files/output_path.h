@@ -18,9 +18,10 @@ namespace telvano {
 FileResult CheckOutputPath(const std::string& path, bool replace);
 
 // Keeps a dump that could not be saved where the user asked: a new file
-// beside `path`, "NAME.partial-YYYYMMDD-HHMMSS.syx", or, when that folder
-// takes none, the same name in the working folder and then in the
-// temporary folder. Never replaces a file. On success `savedAt` names the
+// beside `path`, "NAME.partial-YYYYMMDD-HHMMSS.syx" ("-2", "-3" added for
+// another in the same second), or, when that folder takes none, the same
+// name in the working folder and then in the temporary folder. Never
+// replaces a file. On success `savedAt` names the
 // file; otherwise the result is the last failure.
 FileResult SavePartialDump(const std::string& path, std::span<const uint8_t> bytes,
                            std::string& savedAt);
