@@ -1,7 +1,5 @@
 #include "cli/cli_runner.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -16,8 +14,8 @@
 #include "cli/duration_text.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt_signals.h"
-#include "cli/output_writer.h"
 #include "cli/port_list_output.h"
+#include "cli/standard_streams.h"
 #include "commands/file_failure_text.h"
 #include "commands/port_opening.h"
 #include "commands/settings_mapping.h"
@@ -172,7 +170,7 @@ class PortRun {
       : options_(std::move(options)),
         state_(std::make_unique<TransferState>()),
         loop_(executor_, signals_.fd()),
-        window_(loop_, *state_, request.quiet, isatty(STDERR_FILENO) != 0),
+        window_(loop_, *state_, request.quiet, StandardErrorIsTerminal()),
         session_(*state_, options_, engine_, executor_, window_, PlainSleep),
         ctx_(session_.context()) {
     loop_.setTick([this] {
@@ -363,7 +361,7 @@ bool DeliverDump(PortRun& run, const CliRequest& request) {
   TransferState& s = run.state();
   const std::size_t length = static_cast<std::size_t>(s.DataLength);
   if (request.output == "-") {
-    switch (WriteUnlessInterrupted(STDOUT_FILENO, s.DataBuffer.data(), length, run.interruptFd())) {
+    switch (WriteToStandardOutput(s.DataBuffer.data(), length, run.interruptFd())) {
       case OutputWrite::Written:
         run.window().message("Written to standard output (" + std::to_string(length) +
                              " bytes).");
@@ -426,7 +424,11 @@ int RunDump(const CliRequest& request, const TransferOptions& options,
     telvano::Button2Click(run.ctx());
     if (!requestText.empty() && s.DumpArmed) {
       run.window().setText(Control::Edit_Data, requestText);
-      telvano::Button_SendClick(run.ctx());
+      if (!telvano::Button_SendClick(run.ctx()) && s.PortOpen && !run.interrupted()) {
+        // No dump answers a request that never went out.
+        run.window().message("The request was not sent: no dump is awaited.");
+        facts.notSent = true;
+      }
     }
     // --timeout bounds silence anywhere in the dump: before its first byte
     // and inside a block, whose F7 may never come. Between the blocks of a
@@ -435,6 +437,7 @@ int RunDump(const CliRequest& request, const TransferOptions& options,
     int32_t had = s.DataLength;
     bool inBlock = s.InBlock;
     run.serveWhile([&] {
+      if (facts.notSent) return false;
       if (s.DataLength != had || s.InBlock != inBlock) {
         had = s.DataLength;
         inBlock = s.InBlock;
@@ -457,8 +460,8 @@ int RunDump(const CliRequest& request, const TransferOptions& options,
     EndTransfersOnLinkLoss(run.ctx());
   }
   if (facts.timedOut) {
-    run.window().message(std::string(began ? "Nothing more arrived within " : "Nothing arrived within ") +
-                         DurationText(*request.timeoutSeconds) + ".");
+    const std::string lead = began ? "Nothing more arrived within " : "Nothing arrived within ";
+    run.window().message(lead + DurationText(*request.timeoutSeconds) + ".");
   }
   // The buffer ran full: the window has said so and dropped the dump.
   if (run.window().logged(kBufferOverloaded)) {
@@ -532,8 +535,8 @@ int RunWrite(const CliRequest& request, const TransferOptions& options) {
         return s.WriteRunning;
       });
       if (facts.notSent) {
-        run.window().message("No byte left the computer for " + DurationText(SendTimeoutSeconds(request)) +
-                             ": the write gives up.");
+        run.window().message("No byte left the computer for " +
+                             DurationText(SendTimeoutSeconds(request)) + ": the write gives up.");
       }
       if (run.interrupted() || facts.notSent) StopWrite(run, options);
       // The last block's SendDone, which ends the write, has come.

@@ -476,7 +476,8 @@ TEST_F(PtyPeer, OverloadEndsWithItsOwnStatusAndNoFlood) {
   (void)pty.write(data, milliseconds(8000));
   EXPECT_EQ(run->wait(), kExitOverloaded) << run->err().substr(0, 2000);
   EXPECT_FALSE(fs::exists(file("dump.syx")));
-  EXPECT_NE(run->err().find("nothing was written"), std::string::npos) << run->err().substr(0, 2000);
+  EXPECT_NE(run->err().find("nothing was written"), std::string::npos)
+      << run->err().substr(0, 2000);
   EXPECT_LT(run->err().size(), 2000u) << run->err().substr(0, 2000);
 }
 

@@ -133,8 +133,10 @@ TEST(ExitStatusDocs, HelpReadmeAndManualSayTheSame) {
   };
   for (const FileWord& f : table) {
     for (const std::string& word : f.inHelpAndMan) {
-      EXPECT_NE(help.at(f.status).find(word), std::string::npos) << f.status << ": " << help.at(f.status);
-      EXPECT_NE(man.at(f.status).find(word), std::string::npos) << f.status << ": " << man.at(f.status);
+      EXPECT_NE(help.at(f.status).find(word), std::string::npos)
+          << f.status << ": " << help.at(f.status);
+      EXPECT_NE(man.at(f.status).find(word), std::string::npos)
+          << f.status << ": " << man.at(f.status);
     }
     for (const std::string& word : f.inReadme) {
       EXPECT_NE(readme.at(f.status).find(word), std::string::npos)

@@ -1,4 +1,4 @@
-#include "cli/output_writer.h"
+#include "cli/standard_streams.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,10 +7,9 @@
 
 namespace telvano {
 
-OutputWrite WriteUnlessInterrupted(int fd, const uint8_t* data, std::size_t length,
-                                   int interruptFd) {
+OutputWrite WriteToStandardOutput(const uint8_t* data, std::size_t length, int interruptFd) {
   while (length > 0) {
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {interruptFd, POLLIN, 0}};
+    pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {interruptFd, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return OutputWrite::Failed;
@@ -18,7 +17,7 @@ OutputWrite WriteUnlessInterrupted(int fd, const uint8_t* data, std::size_t leng
     if (fds[1].revents & POLLIN) return OutputWrite::Interrupted;
     // A signal that comes while the write waits ends it with EINTR (the
     // handlers are installed without SA_RESTART); the poll above sees it.
-    const ssize_t n = ::write(fd, data, length);
+    const ssize_t n = ::write(STDOUT_FILENO, data, length);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return OutputWrite::Failed;
@@ -28,5 +27,7 @@ OutputWrite WriteUnlessInterrupted(int fd, const uint8_t* data, std::size_t leng
   }
   return OutputWrite::Written;
 }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 }  // namespace telvano
