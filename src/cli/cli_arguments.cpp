@@ -52,7 +52,7 @@ CLI::Validator TimeoutSeconds() {
         }
         return {};
       },
-      "SECONDS");
+      "");
 }
 
 void AddTimeout(CLI::App& command, CliRequest& request, const std::string& what) {

@@ -472,8 +472,11 @@ TEST_F(PtyPeer, OverloadEndsWithItsOwnStatusAndNoFlood) {
   for (int i = 0; i < 20000; ++i) data.push_back(static_cast<uint8_t>(i % 0x70));
   auto run = cliOnPty({"dump", "--multi", "-o", "dump.syx"});
   awaitArmed(*run);
-  // The write may stall once the tool has stopped reading; it need not end.
-  (void)pty.write(data, milliseconds(8000));
+  // Up to the limit the tool reads all, however slowly; behind it the write
+  // may stall once the tool has stopped reading, and need not end.
+  const auto limit = data.begin() + 1500000;
+  ASSERT_TRUE(pty.write(Bytes(data.begin(), limit), milliseconds(60000)));
+  (void)pty.write(Bytes(limit, data.end()), milliseconds(2000));
   EXPECT_EQ(run->wait(), kExitOverloaded) << run->err().substr(0, 2000);
   EXPECT_FALSE(fs::exists(file("dump.syx")));
   EXPECT_NE(run->err().find("nothing was written"), std::string::npos)
