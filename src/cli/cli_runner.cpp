@@ -361,7 +361,10 @@ bool DeliverDump(PortRun& run, const CliRequest& request) {
   TransferState& s = run.state();
   const std::size_t length = static_cast<std::size_t>(s.DataLength);
   if (request.output == "-") {
-    switch (WriteToStandardOutput(s.DataBuffer.data(), length, run.interruptFd())) {
+    // After an interrupt the complete blocks still go out, to a reader that
+    // takes them.
+    const int interruptFd = run.interrupted() ? -1 : run.interruptFd();
+    switch (WriteToStandardOutput(s.DataBuffer.data(), length, interruptFd)) {
       case OutputWrite::Written:
         run.window().message("Written to standard output (" + std::to_string(length) +
                              " bytes).");

@@ -9,12 +9,14 @@ namespace telvano {
 
 OutputWrite WriteToStandardOutput(const uint8_t* data, std::size_t length, int interruptFd) {
   while (length > 0) {
+    // poll() leaves out a negative descriptor.
     pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {interruptFd, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    const int ready = poll(fds, 2, interruptFd < 0 ? kStalledOutputMs : -1);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       return OutputWrite::Failed;
     }
-    if (fds[1].revents & POLLIN) return OutputWrite::Interrupted;
+    if (ready == 0 || (fds[1].revents & POLLIN)) return OutputWrite::Interrupted;
     // A signal that comes while the write waits ends it with EINTR (the
     // handlers are installed without SA_RESTART); the poll above sees it.
     const ssize_t n = ::write(STDOUT_FILENO, data, length);

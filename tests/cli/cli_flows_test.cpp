@@ -396,6 +396,21 @@ TEST_F(CutDump, InterruptKeepsTheCompleteBlocksAndReleasesThePort) {
   EXPECT_EQ(sim->line_starting("link: closed"), std::optional<std::string>("link: closed exclusive=0"));
 }
 
+TEST_F(CutDump, InterruptKeepsTheCompleteBlocksOnStandardOutput) {
+  startSim({"--blocks", "3", "--block-size", "3000", "--gap-ms", "100", "--rate", "midi",
+            "--dump-after", "0.8"});
+  run = cli(onPort({"dump", "--multi", "-o", "-"}));
+  ASSERT_TRUE(sim->line_starting("dump: start"));
+  std::this_thread::sleep_for(milliseconds(1500));
+  run->signal(SIGINT);
+  EXPECT_EQ(run->wait(), kExitInterrupted) << run->err();
+  const Bytes out = run->out();
+  ASSERT_FALSE(out.empty()) << run->err();
+  EXPECT_EQ(out.size() % 3000, 0u);
+  EXPECT_EQ(SummarizeSysex(out.data(), out.size()).cutShortCount, 0);
+  EXPECT_NE(run->err().find("Written to standard output"), std::string::npos) << run->err();
+}
+
 TEST_F(CliFlows, InterruptBeforeAnyCompleteBlockWritesNoFile) {
   startSim({"--blocks", "1", "--block-size", "9000", "--rate", "midi", "--dump-after", "0.8"});
   auto run = cli(onPort({"dump", "-o", "dump.syx"}));
