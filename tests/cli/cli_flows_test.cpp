@@ -509,13 +509,18 @@ TEST_F(PtyPeer, WriteToAPeerThatDoesNotReadGivesUp) {
   EXPECT_NE(run->err().find("Memory write incomplete:"), std::string::npos) << run->err();
 }
 
-// send: only bytes that left the computer count as sent.
+// send: only bytes that left the computer count as sent; a peer that does
+// not read leaves them in the port.
 TEST_F(PtyPeer, SendWhoseBytesDoNotLeaveFails) {
   std::vector<std::string> args{"send", "--timeout", "1", "F0"};
   for (int part = 0; part < 4; ++part) args.push_back(std::string(100000, '1'));
   args.push_back("F7");
   auto run = cliOnPty(args);
   EXPECT_EQ(run->wait(milliseconds(20000)), kExitNotSent) << run->err().substr(0, 2000);
+  // The line fills; a chunk then waits for the one before it and is refused
+  // as the port is busy.
+  EXPECT_NE(run->err().find("Not sent, the port was busy"), std::string::npos)
+      << run->err().substr(0, 2000);
 }
 
 // A reader that stopped reading must not hold the run, nor the port: a
@@ -536,6 +541,7 @@ TEST_F(PtyPeer, SignalEndsADumpBlockedOnStandardOutput) {
 TEST_F(CliFlows, UnusableOutputIsRefusedBeforeThePortOpens) {
   fs::create_directories(file("folder"));
   ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
+  WriteFile(file("there.syx"), {1, 2, 3});
   struct Case {
     std::vector<std::string> output;
     bool suggestsForce;
@@ -546,6 +552,7 @@ TEST_F(CliFlows, UnusableOutputIsRefusedBeforeThePortOpens) {
       {{"--force", "-o", "folder"}, false},
       {{"--force", "-o", "fifo"}, false},
       {{"-o", ""}, false},
+      {{"-o", "there.syx"}, true},
   };
   for (const Case& c : table) {
     std::vector<std::string> args{"dump", "-p", "/dev/telvano-no-such-port", "-c", "usb"};
