@@ -322,6 +322,12 @@ std::optional<std::string> RequestText(const CliRequest& request, int& status) {
       status = kExitFileFailed;
       return std::nullopt;
     }
+    if (bytes->empty()) {
+      // It shrank to nothing between its measure and its read.
+      Say(*request.requestFile + ": the file is empty");
+      status = kExitFileFailed;
+      return std::nullopt;
+    }
     if (bytes->front() == kSysExStart) {
       text = HexBytes(bytes->data(), static_cast<int>(bytes->size()));
     } else {
