@@ -626,7 +626,7 @@ int RunCheck(const CliRequest& request) {
     bool tooBig = false;
     const auto bytes = ReadSmallFile(path, static_cast<std::size_t>(MaxDumpLength), tooBig);
     if (!bytes) {
-      if (tooBig) Say(path + ": File too big ! (max 1.44 MB)");
+      if (tooBig) Say(path + ": File too big !  (max 1.44 MB)");
       failed.push_back(path);
       continue;
     }
