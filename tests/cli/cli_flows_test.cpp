@@ -633,11 +633,15 @@ TEST_F(CliFlows, RequestFilesAreReadWithTheReadersLimitAndRefusals) {
 TEST_F(CliFlows, CheckGoesOnPastAFileItCannotRead) {
   fs::create_directories(file("folder"));
   WriteFile(file("good.syx"), Dump({100}));
-  auto run = cli({"check", "folder", "/dev/zero", "good.syx"});
+  { std::ofstream huge(file("huge.syx")); }
+  fs::resize_file(file("huge.syx"), 100u * 1024 * 1024);
+  auto run = cli({"check", "folder", "/dev/zero", "huge.syx", "good.syx"});
   EXPECT_EQ(run->wait(milliseconds(5000)), kExitFileFailed) << run->err();
   const Bytes out = run->out();
   EXPECT_NE(std::string(out.begin(), out.end()).find("good.syx: 100 bytes"), std::string::npos);
-  EXPECT_NE(run->err().find("not checked: folder, /dev/zero"), std::string::npos) << run->err();
+  EXPECT_NE(run->err().find("huge.syx: File too big !"), std::string::npos) << run->err();
+  EXPECT_NE(run->err().find("not checked: folder, /dev/zero, huge.syx"), std::string::npos)
+      << run->err();
 }
 
 TEST_F(CliFlows, AConverterNobodyChoseIsSaid) {
