@@ -580,9 +580,12 @@ int RunSend(const CliRequest& request, const TransferOptions& options, const std
   PortRun run(request, options);
   if (!run.open()) return OpenFailedStatus(run);
   // An interrupt while the chord sounds ends it with its Note Off, as a
-  // close does.
-  run.loop().setEveryTurn([&run] {
-    if (run.interrupted() && run.state().ChordSounding) EndChordEarly(run.ctx());
+  // close does; a Note Off that did not go out leaves the notes sounding.
+  bool noteOffLost = false;
+  run.loop().setEveryTurn([&run, &noteOffLost] {
+    if (run.interrupted() && run.state().ChordSounding && !EndChordEarly(run.ctx())) {
+      noteOffLost = true;
+    }
   });
   if (!run.interrupted() && run.state().PortOpen) {
     run.window().setText(Control::Edit_Data, text);
@@ -601,6 +604,10 @@ int RunSend(const CliRequest& request, const TransferOptions& options, const std
     if (!facts.notSent) run.rest(kRestBeforeCloseMs);
   }
   run.loop().setEveryTurn(nullptr);
+  if (noteOffLost) {
+    run.window().message("The chord's Note Off did not go out: the notes may still sound.");
+    facts.notSent = true;
+  }
   facts.interrupted = run.interrupted();
   facts.linkLost = run.linkLost();
   return ExitStatusFor(facts);

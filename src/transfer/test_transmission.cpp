@@ -103,7 +103,9 @@ bool SendMessage(TransferContext& ctx, const uint8_t* bytes, int count,
   return sent;
 }
 
-// True once the Note On went out.
+// True once the Note On went out and the Note Off after it: a Note Off the
+// port did not take leaves the notes sounding. When something else ended the
+// chord early, that is for whoever ended it to say (EndChordEarly).
 bool SendChord(TransferContext& ctx) {
   static const uint8_t kStop[] = {0xFC};
   static const uint8_t kProgram[] = {0xC0, 0x00};
@@ -121,10 +123,10 @@ bool SendChord(TransferContext& ctx) {
   for (int i = 0; i < 20 && ChordGoesOn(ctx.state); ++i) PauseAndServe(ctx, 100);
   if (!ChordGoesOn(ctx.state)) return true;
   ctx.state.ChordSounding = false;
-  SendMessage(ctx, kNotesOff, 7);
+  const bool noteOffTaken = SendMessage(ctx, kNotesOff, 7);
   ctx.window.processPendingWork();
   ctx.window.pause(10);
-  return true;
+  return noteOffTaken;
 }
 
 // Typed SysEx messages, in blocks of at most a write chunk, each offered once
@@ -196,23 +198,24 @@ bool Button_SendClick(TransferContext& ctx) {
   return sent;
 }
 
-void EndChordEarly(TransferContext& ctx) {
+bool EndChordEarly(TransferContext& ctx) {
   TransferState& s = ctx.state;
-  if (!s.ChordSounding) return;
+  if (!s.ChordSounding) return true;
   s.ChordSounding = false;
-  if (!s.PortOpen) return;
+  if (!s.PortOpen) return true;
   // The engine drops a block offered while the Note On is still being
   // written; its SendDone comes within milliseconds.
   WaitForBlockToLeave(ctx);
-  if (!s.PortOpen) return;  // lost meanwhile: no line to send it on
+  if (!s.PortOpen) return true;  // lost meanwhile: no line to send it on
   if (!Offer(ctx, kNotesOff, 7)) {
     ctx.window.appendLog(HexLine(kNotesOff, 7, kNotSentLead));
-    return;
+    return false;
   }
   ctx.window.appendLog(HexLine(kNotesOff, 7));
   // The caller closes the port next, which throws away what the port has not
   // sent yet: the Note Off must have left the computer first.
   WaitForBlockToLeave(ctx);
+  return !(s.PortOpen && s.BlockInFlight);
 }
 
 bool RefusedWhileTestRuns(TransferContext& ctx) {

@@ -10,13 +10,16 @@ namespace telvano {
 // those bytes; it is the one thing that may be sent while a capture waits
 // for its dump, so that the user can arm it and then ask the synthesizer.
 // True when what the field asked for went out: its text or messages whole,
-// or, with the field empty, the chord's Note On.
+// or, with the field empty, the chord's Note On and, unless something else
+// ended the chord early (see EndChordEarly), its Note Off.
 bool Button_SendClick(TransferContext& ctx);
 
 // Something ends the test while its chord sounds (the port is closed, the
 // tool exits): the chord's Note Off goes out first, so no note is left
 // sounding. Does nothing when no chord sounds or the port is already gone.
-void EndChordEarly(TransferContext& ctx);
+// False when the port did not take the Note Off, or had not sent it when the
+// wait for it ended: the notes may still sound.
+bool EndChordEarly(TransferContext& ctx);
 
 // The commands that open a dialog or start other traffic would hold up the
 // test's timed messages (a dialog left open delays the Note Off for as long

@@ -184,7 +184,9 @@ TEST_F(CliFlows, WrittenFileIsReceivedByteForByte) {
 }
 
 // A slow instrument drops a block that starts too soon after the previous
-// one: back to back it loses blocks, with --pause it takes them all.
+// one: back to back it loses blocks, with --pause it takes them all. The
+// pause is three times the instrument's gap, so that a loaded machine, late
+// to read a block's end, does not make the gap look short.
 TEST_F(CliFlows, ASlowSynthesizerLosesBlocksUnlessTheWritePausesAfterEach) {
   WriteFile(file("patch.syx"), Dump({300, 300, 300, 300, 300}));
   startSim({"--min-gap-ms", "50", "--expect", file("patch.syx").string(), "--idle-ms", "700"});
@@ -197,14 +199,14 @@ TEST_F(CliFlows, ASlowSynthesizerLosesBlocksUnlessTheWritePausesAfterEach) {
   EXPECT_NE(field(*lost, "blocks"), "0");
   EXPECT_NE(sim->line_starting("compare:"), std::optional<std::string>("compare: match"));
 
-  auto paced = cli(onPort({"write", "--multi", "--pause", "60", "patch.syx"}));
+  auto paced = cli(onPort({"write", "--multi", "--pause", "150", "patch.syx"}));
   ASSERT_EQ(paced->wait(), kExitDone) << paced->err();
   const auto received = sim->line_starting("received:");
   ASSERT_TRUE(received) << ::testing::PrintToString(sim->lines());
   EXPECT_EQ(field(*received, "blocks"), "5");
   EXPECT_EQ(sim->line_starting("dropped:"), std::optional<std::string>("dropped: blocks=0"));
   EXPECT_EQ(sim->line_starting("compare:"), std::optional<std::string>("compare: match"));
-  EXPECT_NE(paced->err().find("5 blocks sent, 60 ms pause after each"), std::string::npos)
+  EXPECT_NE(paced->err().find("5 blocks sent, 150 ms pause after each"), std::string::npos)
       << paced->err();
 }
 

@@ -164,10 +164,56 @@ TEST(ChordEnd, LostPortEndsTheChordWithoutNoteOffOrItsPauses) {
 
 TEST(ChordEnd, UntouchedChordStillSendsItsNoteOffOnce) {
   ChordFixture f;
-  Button_SendClick(f.ctx);
+  EXPECT_TRUE(Button_SendClick(f.ctx));
   EXPECT_EQ(f.noteOffs(), 1);
   EXPECT_EQ(f.noteOffLines(), 1);
   EXPECT_EQ(f.link.closeCalls, 0);
+}
+
+// A Note Off that does not go out leaves the notes sounding: the test does
+// not count as sent, whether the chord ran its course or was ended early.
+TEST(ChordEnd, ANoteOffThatDoesNotGoOutIsReportedAsNotSent) {
+  {
+    SCOPED_TRACE("the chord runs its course on a line that holds the Note On");
+    ChordFixture f;
+    f.window.onPause = [&f](int ms) {
+      f.link.nowMs += ms;
+      if (f.link.writePending && f.link.blocks.back().bytes != kNoteOn) {
+        f.link.completeSend();
+        f.dispatch.OnSerialEvent(f.link, ToCode(SerialEvent::SendDone));
+      }
+    };
+    EXPECT_FALSE(Button_SendClick(f.ctx));
+    EXPECT_EQ(f.noteOffs(), 0);
+  }
+  {
+    SCOPED_TRACE("ended early while the line holds the Note On");
+    ChordFixture f;
+    bool ended = true;
+    f.window.onPause = [&f, &ended](int ms) {
+      f.link.nowMs += ms;
+      if (f.link.writePending && f.link.blocks.back().bytes != kNoteOn) {
+        f.link.completeSend();
+        f.dispatch.OnSerialEvent(f.link, ToCode(SerialEvent::SendDone));
+      }
+      if (!f.link.blocks.empty() && f.link.blocks.back().bytes == kNoteOn &&
+          ++f.pausesAfterNoteOn == 3) {
+        ended = EndChordEarly(f.ctx);
+      }
+    };
+    Button_SendClick(f.ctx);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(f.noteOffs(), 0);
+  }
+  {
+    SCOPED_TRACE("ended early on a free line");
+    ChordFixture f;
+    bool ended = false;
+    f.onChordPause = [&f, &ended] { ended = EndChordEarly(f.ctx); };
+    Button_SendClick(f.ctx);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(f.noteOffs(), 1);
+  }
 }
 
 // Commands that open a dialog or start traffic would hold the Note Off up:

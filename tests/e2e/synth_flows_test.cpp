@@ -242,8 +242,8 @@ TEST_F(SynthFlows, ASlowSynthesizerLosesBlocksUnlessTheWritePausesAfterEach) {
   ASSERT_TRUE(ServeUntil([&] { return !h.state->WriteRunning; }));
 
   // As the user sets it: the box's own change.
-  h.form->SpinEdit_Pause->setValue(60);
-  ASSERT_EQ(h.options.pauseAfterBlockMs, 60);
+  h.form->SpinEdit_Pause->setValue(150);
+  ASSERT_EQ(h.options.pauseAfterBlockMs, 150);
   loadFile(file("patch.syx"));
   click(h.form->Bt_Store);
   const auto received = simLine("received:");
@@ -253,7 +253,7 @@ TEST_F(SynthFlows, ASlowSynthesizerLosesBlocksUnlessTheWritePausesAfterEach) {
   EXPECT_EQ(simLine("compare:"), std::optional<std::string>("compare: match"));
   ASSERT_TRUE(ServeUntil([&] { return !h.state->WriteRunning; }));
   EXPECT_TRUE(h.logHas(" Memory bulk loading completed. "));
-  EXPECT_TRUE(h.logHas(" 5 blocks sent, 60 ms pause after each "));
+  EXPECT_TRUE(h.logHas(" 5 blocks sent, 150 ms pause after each "));
   EXPECT_TRUE(h.form->Bt_Store->isEnabled());
 }
 
