@@ -47,6 +47,24 @@ class FakeWin32Calls final : public Win32Calls {
     hold_writes_ = hold;
     if (!hold && write_.pending) complete(write_, true, write_.size, 0);
   }
+  // The modem inputs as GetCommModemStatus gives them (MS_RING_ON, ...).
+  void set_modem_status(DWORD status) {
+    std::lock_guard lock(mutex_);
+    modem_status_ = status;
+  }
+  // A modem event the port was told to watch for (EV_RING, EV_RLSD): it
+  // completes a pending modem-status wait.
+  void modem_event(DWORD events) {
+    std::lock_guard lock(mutex_);
+    if (!status_.pending) return;
+    *status_mask_ = events;
+    complete(status_, true, 0, 0);
+  }
+  int status_waits() const { return copy(status_waits_); }
+  bool status_wait_pending() const {
+    std::lock_guard lock(mutex_);
+    return status_.pending;
+  }
   void set_output_queue(DWORD bytes) {
     std::lock_guard lock(mutex_);
     output_queue_ = bytes;
@@ -133,7 +151,8 @@ class FakeWin32Calls final : public Win32Calls {
     return logged(std::string("escape ") + name, escape_error);
   }
   BOOL GetCommModemStatus(HANDLE, DWORD& status) override {
-    status = 0;
+    std::lock_guard lock(mutex_);
+    status = modem_status_;
     return TRUE;
   }
   BOOL ClearCommError(HANDLE, DWORD& errors, COMSTAT& status) override {
@@ -175,10 +194,23 @@ class FakeWin32Calls final : public Win32Calls {
     }
     return fail(ERROR_IO_PENDING);
   }
-  BOOL WaitCommEvent(HANDLE, DWORD&, OVERLAPPED&) override { return fail(ERROR_NOT_SUPPORTED); }
+  BOOL WaitCommEvent(HANDLE, DWORD& events, OVERLAPPED& ov) override {
+    std::lock_guard lock(mutex_);
+    if (gone_error_ != 0) return fail(gone_error_);
+    ++status_waits_;
+    status_ = Transfer{};
+    status_.ov = &ov;
+    status_.pending = true;
+    status_mask_ = &events;
+    ::ResetEvent(ov.hEvent);
+    return fail(ERROR_IO_PENDING);
+  }
   BOOL GetOverlappedResult(HANDLE, OVERLAPPED& ov, DWORD& moved, BOOL wait) override {
     std::unique_lock lock(mutex_);
-    Transfer* t = (read_.ov == &ov) ? &read_ : (write_.ov == &ov) ? &write_ : nullptr;
+    Transfer* t = (read_.ov == &ov)     ? &read_
+                  : (write_.ov == &ov)  ? &write_
+                  : (status_.ov == &ov) ? &status_
+                                        : nullptr;
     if (t == nullptr) return fail(ERROR_INVALID_PARAMETER);
     if (wait) ++waited_results_;
     if (t->pending) {
@@ -192,7 +224,7 @@ class FakeWin32Calls final : public Win32Calls {
     std::lock_guard lock(mutex_);
     log_.push_back("cancel");
     // As the system does, some time later and on another thread.
-    for (Transfer* t : {&read_, &write_}) {
+    for (Transfer* t : {&read_, &write_, &status_}) {
       if (t->pending) cancelled_.push_back(t);
     }
     if (!cancelled_.empty()) {
@@ -201,7 +233,9 @@ class FakeWin32Calls final : public Win32Calls {
         std::lock_guard inner(mutex_);
         for (Transfer* t : cancelled_) {
           if (!t->pending) continue;
-          log_.push_back(t == &read_ ? "read aborted" : "write aborted");
+          log_.push_back(t == &read_    ? "read aborted"
+                         : t == &write_ ? "write aborted"
+                                        : "status wait aborted");
           complete(*t, false, 0, ERROR_OPERATION_ABORTED);
         }
         cancelled_.clear();
@@ -270,6 +304,10 @@ class FakeWin32Calls final : public Win32Calls {
   DWORD gone_error_ = 0;
   Transfer read_;
   Transfer write_;
+  Transfer status_;
+  DWORD* status_mask_ = nullptr;
+  int status_waits_ = 0;
+  DWORD modem_status_ = 0;
   std::vector<Transfer*> cancelled_;
   int waited_results_ = 0;
 };

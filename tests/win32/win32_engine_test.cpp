@@ -199,6 +199,34 @@ TEST(Win32EngineEvents, AnEventThatCannotBeMadeFailsTheOpening) {
   EXPECT_EQ(engine.last_open_failure().cause, OpenCause::EventsMissing);
 }
 
+// Opened with modem events, the port is told to watch ring and carrier, and
+// each change is reported by the modem status it leaves; opened without them,
+// as the tool opens its port, no modem-status wait is ever made.
+TEST_F(Win32EngineTest, ModemEventsOnlyWhenAskedFor) {
+  ASSERT_EQ(engine.open_port("COM3", 38400, 0, 8, true), SerialLink::kOpenOk);
+  EXPECT_EQ(calls.log().at(0), "mask 0x120");
+  for (int i = 0; i < 200 && !calls.status_wait_pending(); ++i) std::this_thread::sleep_for(1ms);
+  calls.set_modem_status(MS_RING_ON | MS_RLSD_ON);
+  calls.modem_event(EV_RING | EV_RLSD);
+  ASSERT_TRUE(recorder.wait_for(SerialEvent::CarrierOn));
+  for (int i = 0; i < 200 && !calls.status_wait_pending(); ++i) std::this_thread::sleep_for(1ms);
+  calls.set_modem_status(0);
+  calls.modem_event(EV_RLSD);
+  ASSERT_TRUE(recorder.wait_for(SerialEvent::CarrierOff));
+  EXPECT_EQ(recorder.codes(), (std::vector<SerialEvent>{SerialEvent::Opened, SerialEvent::Ring,
+                                                        SerialEvent::CarrierOn,
+                                                        SerialEvent::CarrierOff}));
+  engine.close_port();
+  ASSERT_TRUE(recorder.wait_for(SerialEvent::Closed));
+
+  const int waits = calls.status_waits();
+  ASSERT_EQ(open(), SerialLink::kOpenOk);
+  calls.arrive({0x90});
+  ASSERT_TRUE(recorder.wait_for_bytes(1));
+  EXPECT_EQ(calls.status_waits(), waits);
+  EXPECT_EQ(recorder.count(SerialEvent::Ring), 1);
+}
+
 TEST_F(Win32EngineTest, ReadsWhatArrivesAndWritesBlocks) {
   ASSERT_EQ(open(), SerialLink::kOpenOk);
   ASSERT_TRUE(recorder.wait_for(SerialEvent::Opened));
