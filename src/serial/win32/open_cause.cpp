@@ -47,11 +47,22 @@ int SystemErrorOf(OpenCause cause) {
 }
 
 std::string SystemErrorText(int error) {
-  char text[256] = {};
+  // In the user's language, as UTF-8 like every other text of the tool (the
+  // ANSI form would give the system's code page).
+  wchar_t wide[256] = {};
   const DWORD length =
-      ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                       static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
-  std::string words(text, length);
+      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(error), 0, wide, 256, nullptr);
+  std::string words;
+  if (length > 0) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0,
+                                           nullptr, nullptr);
+    words.resize(static_cast<std::size_t>(size > 0 ? size : 0));
+    if (size > 0) {
+      ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), words.data(), size,
+                            nullptr, nullptr);
+    }
+  }
   // The system's texts end in a line break, and often a full stop.
   while (!words.empty() && (words.back() == '\n' || words.back() == '\r' ||
                             words.back() == ' ' || words.back() == '.')) {
