@@ -1,11 +1,12 @@
-// The Windows port list from the serial map's names, and the sorting of the
-// system's error codes into the causes the user is told.
+// The Windows port list from the serial map's names, the COM port names, and
+// the sorting of the system's error codes into the causes the user is told.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "serial/device_path.h"
 #include "serial/open_cause.h"
 #include "serial/port_probe.h"
 #include "serial/win32_calls.h"
@@ -32,6 +33,26 @@ TEST(ComPortChoices, TheSystemListHasOnlyPortNames) {
     EXPECT_FALSE(p.name.empty());
     EXPECT_EQ(p.name.find('\\'), std::string::npos) << p.name;
   }
+}
+
+// COM10 and above open only as \\.\COM10, so every bare name is looked up
+// there; a path given whole is used as it is, and messages name the port.
+TEST(ComPortNames, BareNamesGoUnderTheDevicePrefix) {
+  struct Case {
+    const char* given;
+    const char* device;
+    const char* shown;
+  };
+  const Case cases[] = {{"COM3", "\\\\.\\COM3", "COM3"},
+                        {"COM10", "\\\\.\\COM10", "COM10"},
+                        {"\\\\.\\COM12", "\\\\.\\COM12", "COM12"},
+                        {"//./COM4", "//./COM4", "COM4"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(DevicePathOf(c.given), c.device);
+    EXPECT_EQ(PortNameShown(c.given), c.shown);
+  }
+  EXPECT_FALSE(IsDevicePath("COM3"));
+  EXPECT_FALSE(IsDevicePath("\\\\COM3"));
 }
 
 TEST(OpenCauseOnWindows, SortsTheSystemsCodes) {
