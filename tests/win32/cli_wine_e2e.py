@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""telvano-cli.exe under Wine against the Linux simulator, end to end.
+
+The simulator (synth-sim, a Linux program) makes a pseudo-terminal; it is
+shown to Wine as a COM port ($WINEPREFIX/dosdevices/comN -> /dev/pts/N), and
+telvano-cli.exe runs under Wine on that port with the CTS converter (38400 Bd).
+
+    cli_wine_e2e.py CASE WINE TELVANO-CLI.EXE SYNTH-SIM     (WINEPREFIX set)
+
+CASE is one of the functions named in CASES. Each case has a COM port of its
+own, so that the cases may run side by side; two of them are above COM9,
+whose names Windows reaches only as \\\\.\\COMnn. Exit status 0 when the case
+held, 1 with the reasons otherwise.
+"""
+import os
+import queue
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+EXIT_DONE = 0
+EXIT_LINK_LOST = 4
+
+
+class Failed(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failed(what)
+
+
+class Simulator:
+    """synth-sim as a child: its report lines, read as they come."""
+
+    def __init__(self, path, args, folder):
+        self.lines = []
+        self._queue = queue.Queue()
+        self.process = subprocess.Popen([path, *args], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                        cwd=folder, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self._queue.put(line.rstrip('\n'))
+        self._queue.put(None)
+
+    def line_starting(self, prefix, limit_s=30):
+        """The first report line that starts with prefix, waiting for it."""
+        for line in self.lines:
+            if line.startswith(prefix):
+                return line
+        end = time.monotonic() + limit_s
+        while time.monotonic() < end:
+            try:
+                line = self._queue.get(timeout=max(0.0, end - time.monotonic()))
+            except queue.Empty:
+                break
+            if line is None:
+                break
+            self.lines.append(line)
+            if line.startswith(prefix):
+                return line
+        return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def field(line, key):
+    for part in line.split():
+        if part.startswith(key + '='):
+            return part[len(key) + 1:]
+    return ''
+
+
+def without_clock_and_sensing(data):
+    """What a capture keeps of the line: F8 (clock) and FE (sensing) go."""
+    return bytes(b for b in data if b not in (0xF8, 0xFE))
+
+
+def sysex_dump(sizes):
+    """Blocks of the given sizes, F0 .. F7, each with bytes of its own."""
+    out = bytearray()
+    for index, size in enumerate(sizes):
+        out += bytes([0xF0, 0x43, 0x00]) + bytes((index * 13 + i) % 0x80 for i in range(size - 4))
+        out += b'\xF7'
+    return bytes(out)
+
+
+class Case:
+    def __init__(self, wine, cli, sim_path, com):
+        self.wine = wine
+        self.cli = cli
+        self.sim_path = sim_path
+        self.com = com
+        self.folder = tempfile.mkdtemp(prefix='telvano-wine-e2e-')
+        self.sim = None
+        self.link = os.path.join(os.environ['WINEPREFIX'], 'dosdevices', com.lower())
+
+    def start_sim(self, args):
+        self.sim = Simulator(self.sim_path, args, self.folder)
+        port = self.sim.line_starting('port: ', 15)
+        check(port is not None, f'the simulator gave no port: {self.sim.lines}')
+        os.makedirs(os.path.dirname(self.link), exist_ok=True)
+        if os.path.lexists(self.link):
+            os.unlink(self.link)
+        os.symlink(port.split(' ', 1)[1], self.link)
+
+    def start_cli(self, args):
+        """telvano-cli.exe COMMAND -p COMn -c cts ARGS, in the case's folder."""
+        command = [self.wine, self.cli, args[0], '-p', self.com, '-c', 'cts', *args[1:]]
+        return subprocess.Popen(command, cwd=self.folder, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def run_cli(self, args, limit_s=60):
+        process = self.start_cli(args)
+        out, err = process.communicate(timeout=limit_s)
+        return process.returncode, out, err.decode('utf-8', 'replace')
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def read(self, name):
+        with open(self.path(name), 'rb') as f:
+            return f.read()
+
+    def close(self):
+        if self.sim:
+            self.sim.stop()
+        if os.path.lexists(self.link):
+            os.unlink(self.link)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def dump_single(case):
+    """One block of 4000 bytes, real-time bytes mixed in, into a file."""
+    case.start_sim(['--blocks', '1', '--block-size', '4000', '--rate', '10x', '--clock',
+                    '--sensing', '--dump-after', '0.8', '--save-sent', case.path('sent.bin')])
+    status, _, err = case.run_cli(['dump', '-o', 'dump.syx'])
+    check(status == EXIT_DONE, f'exit status {status}\n{err}')
+    sent = case.sim.line_starting('sent: ')
+    check(sent is not None, f'the simulator sent nothing: {case.sim.lines}')
+    sent_bytes = case.read('sent.bin')
+    expected = without_clock_and_sensing(sent_bytes)
+    got = case.read('dump.syx')
+    check(len(expected) == 4000, f'the simulator sent {len(expected)} SysEx bytes')
+    check(len(sent_bytes) > len(expected), 'the line carried no clock bytes to drop')
+    check(got == expected, f'dump.syx: {len(got)} bytes, not the {len(expected)} sent')
+
+
+def dump_multi(case):
+    """Four blocks with gaps, to standard output (binary: 0A stays 0A)."""
+    case.start_sim(['--blocks', '4', '--block-size', '1500', '--gap-ms', '300', '--rate', '10x',
+                    '--clock', '--dump-after', '0.8', '--save-sent', case.path('sent.bin')])
+    status, out, err = case.run_cli(['dump', '--multi', '-o', '-'])
+    check(status == EXIT_DONE, f'exit status {status}\n{err}')
+    expected = without_clock_and_sensing(case.read('sent.bin'))
+    check(len(expected) == 6000 and expected.count(0xF0) == 4, 'the simulator sent another dump')
+    check(b'\n' in expected, 'the dump holds no 0A to be turned into 0D 0A')
+    check(out == expected, f'standard output: {len(out)} bytes, not the {len(expected)} sent')
+
+
+def write_compare(case):
+    """A file of three blocks written to the synthesizer, compared there."""
+    data = sysex_dump([1000, 2500, 40])
+    with open(case.path('patch.syx'), 'wb') as f:
+        f.write(data)
+    case.start_sim(['--expect', case.path('patch.syx'), '--idle-ms', '700'])
+    status, _, err = case.run_cli(['write', '--multi', 'patch.syx'])
+    check(status == EXIT_DONE, f'exit status {status}\n{err}')
+    received = case.sim.line_starting('received:')
+    check(received is not None, f'nothing received: {case.sim.lines}')
+    check(field(received, 'bytes') == str(len(data)), received)
+    check(field(received, 'blocks') == '3', received)
+    compare = case.sim.line_starting('compare:')
+    check(compare == 'compare: match', f'{compare}')
+    check('Memory bulk loading completed.' in err, err)
+
+
+def lost_link(case):
+    """The synthesizer's side goes away mid-dump: the complete block is kept."""
+    case.start_sim(['--blocks', '3', '--block-size', '3000', '--gap-ms', '100', '--rate', 'midi',
+                    '--dump-after', '0.8'])
+    process = case.start_cli(['dump', '--multi', '-o', 'dump.syx'])
+    try:
+        check(case.sim.line_starting('dump: start', 30) is not None,
+              f'the dump did not start: {case.sim.lines}')
+        # At MIDI speed a block takes about a second: the second is under way.
+        time.sleep(1.5)
+        case.sim.process.kill()
+        case.sim.process.wait()
+        _, err = process.communicate(timeout=60)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    err = err.decode('utf-8', 'replace')
+    check(process.returncode == EXIT_LINK_LOST, f'exit status {process.returncode}\n{err}')
+    check('Connection lost: ' in err, err)
+    kept = case.read('dump.syx')
+    check(len(kept) == 3000 and kept[0] == 0xF0 and kept[-1] == 0xF7,
+          f'dump.syx: {len(kept)} bytes, not the first block whole')
+
+
+# Each case's COM port.
+CASES = {
+    'dump_single': (dump_single, 'COM3'),
+    'dump_multi': (dump_multi, 'COM11'),
+    'write_compare': (write_compare, 'COM4'),
+    'lost_link': (lost_link, 'COM12'),
+}
+
+
+def main():
+    name, wine, cli, sim_path = sys.argv[1:5]
+    if name not in CASES:
+        print(f'no case {name}; the cases: {", ".join(CASES)}')
+        return 2
+    if not os.path.isfile(sim_path):
+        print(f'no Linux synth-sim at "{sim_path}" (scripts/test_windows.sh builds one and '
+              'passes it as TELVANO_LINUX_SYNTH_SIM)')
+        return 1
+    body, com = CASES[name]
+    case = Case(wine, cli, sim_path, com)
+    try:
+        body(case)
+    except (Failed, subprocess.TimeoutExpired) as failure:
+        print(f'{name} failed: {failure}')
+        if case.sim:
+            print('simulator:', *case.sim.lines, sep='\n  ')
+        return 1
+    finally:
+        case.close()
+    print(f'{name}: ok')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
