@@ -4,6 +4,9 @@
 #                 Windows, each test run under wine64 through ctest
 #   build-win32/  i686: the command line, built and linked only (32-bit Wine
 #                 does not run on these machines)
+# The end-to-end cases run telvano-cli.exe against the Linux simulator: the
+# one of build/ when the Linux build made it (scripts/test.sh), otherwise one
+# built for the purpose in build-win64/linux-sim/.
 # Wine runs in a prefix of its own (build-win64/wineprefix) with one
 # persistent wineserver, started here and stopped here, also on failure: a
 # Wine process then starts in a fraction of a second instead of seconds.
@@ -32,9 +35,19 @@ stop_wineserver() {
 }
 trap stop_wineserver EXIT
 
+echo "== The Linux simulator for the Windows end-to-end tests"
+if [ -f build/CMakeCache.txt ]; then
+  sim_build=build
+else
+  sim_build=build-win64/linux-sim
+  cmake -S . -B "$sim_build" -DTELVANO_GUI=OFF -DTELVANO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$sim_build" -j"$jobs" --target synth-sim
+
 echo "== Windows x86_64 build (mingw-w64), tested under Wine"
 cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/mingw-w64-x86_64.cmake" \
-      -DTELVANO_GUI=OFF -DTELVANO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+      -DTELVANO_GUI=OFF -DTELVANO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTELVANO_LINUX_SYNTH_SIM="$here/$sim_build/synth-sim" >/dev/null
 # A server left by an interrupted run of this script is ended first. Its
 # output is closed: it outlives the commands that start it, and would
 # otherwise hold the caller's pipe open.
