@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "cli/cli_runner.h"
+#include "cli/command_line_arguments.h"
 
 using namespace telvano;
 
 int main(int argc, char** argv) {
-  return RunCli(std::vector<std::string>(argv, argv + argc));
+  return RunCli(CommandLineArguments(argc, argv));
 }

@@ -14,6 +14,7 @@
 
 #include "files/file_bytes.h"
 #include "files/file_kind.h"
+#include "files/new_file.h"
 #include "files/replace_file.h"
 #include "files/settings_file.h"
 #include "files/sysex_file_reader.h"
@@ -304,6 +305,21 @@ TEST(WindowsSettingsLocation, StartFolderFirstThenAppDataWithTheSameBytesAsOnLin
   EXPECT_EQ(second.directory(), Utf8Text(start.path()));
 
   fs::current_path(previous);
+}
+
+// A kept dump goes into a new file only: one that is there is never touched.
+TEST(WindowsNewFile, IsMadeOnceWithItsBytesAndNeverReplacesOne) {
+  TempFolder dir{"telvano-win"};
+  const std::string path = Join(dir.path(), kNonAsciiName);
+  ASSERT_EQ(WriteNewFile(path, AllByteValues()), 0);
+  EXPECT_EQ(ReadBytes(path), AllByteValues());
+  EXPECT_EQ(WriteNewFile(path, Pattern(10)), EEXIST);
+  EXPECT_EQ(ReadBytes(path), AllByteValues());
+  EXPECT_EQ(WriteNewFile(dir / "gone\\kept.syx", Pattern(10)), ENOENT);
+
+  EXPECT_EQ(CheckFolderTakesNewFiles(Utf8Text(dir.path())), 0);
+  EXPECT_EQ(CheckFolderTakesNewFiles(path), ENOTDIR);
+  EXPECT_EQ(CheckFolderTakesNewFiles(dir / "gone"), ENOENT);
 }
 
 }  // namespace
