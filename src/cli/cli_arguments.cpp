@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <map>
 #include <sstream>
 
+#include "cli/duration_text.h"
 #include "cli/exit_status.h"
 #include "telvano_version.h"
 #include "transfer/transfer_options.h"
@@ -37,6 +39,28 @@ void AddPortOptions(CLI::App& command, PortFlags& flags, CliRequest& request) {
   command.add_flag("-q,--quiet", request.quiet, "no progress display");
 }
 
+// A number of seconds that the clock can hold: positive, finite, at most a
+// day. CLI11's own range check lets "nan" through.
+CLI::Validator TimeoutSeconds() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        double value = 0;
+        if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || value <= 0 ||
+            value > kMaxTimeoutSeconds) {
+          return "a timeout is a number of seconds above 0, at most " +
+                 DurationText(kMaxTimeoutSeconds) + ": " + text;
+        }
+        return {};
+      },
+      "");
+}
+
+void AddTimeout(CLI::App& command, CliRequest& request, const std::string& what) {
+  command.add_option("--timeout", request.timeoutSeconds, what)
+      ->check(TimeoutSeconds())
+      ->type_name("S");
+}
+
 }  // namespace
 
 std::string CliVersionLine() { return std::string("telvano-cli ") + kTelvanoVersion; }
@@ -50,8 +74,7 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
       "telvano-cli"};
   app.set_version_flag("--version", CliVersionLine(), "show the version and exit");
   app.require_subcommand(1);
-  app.footer("Exit status: 0 done, 1 doubtful data, 2 usage, 3 port did not open, 4 link lost,\n"
-             "5 nothing arrived, 6 file not read or written, 130 interrupted.");
+  app.footer(kExitStatusHelp);
 
   CLI::App* ports = app.add_subcommand("ports", "list the serial ports, one a line");
   ports->add_flag("--json", request.json, "as a JSON array of {name, description}");
@@ -64,17 +87,15 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
       ->required()
       ->type_name("FILE");
   dump->add_flag("-f,--force", request.force, "replace FILE if it exists");
-  dump->add_option("--timeout", request.timeoutSeconds,
-                   "give up when no dump has begun after S seconds")
-      ->check(CLI::PositiveNumber)
-      ->type_name("S");
+  AddTimeout(*dump, request,
+             "give up after S seconds of silence, before the dump's first byte or inside a "
+             "block (the complete blocks are kept)");
   CLI::Option* requestHex =
       dump->add_option("--request", request.requestHex,
                        "send this SysEx request (hex, ?? for a Roland checksum) once armed")
           ->type_name("HEX");
   dump->add_option("--request-file", request.requestFile,
-                   "send the SysEx request held in this .syx file once armed")
-      ->check(CLI::ExistingFile)
+                   "send the SysEx request held in this file (raw bytes or hex text) once armed")
       ->excludes(requestHex)
       ->type_name("FILE");
 
@@ -86,6 +107,9 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   write->add_option("--pause", request.pauseMs, "wait MS after each block (0 to 5000)")
       ->check(CLI::Range(0, kMaxPauseAfterBlockMs))
       ->type_name("MS");
+  AddTimeout(*write, request,
+             "give up when no byte has left for S seconds (default " +
+                 DurationText(kDefaultSendTimeoutSeconds) + ")");
   write->add_option("file", request.files, "the .syx file")->required()->expected(1);
 
   CLI::App* send = app.add_subcommand("send", "send SysEx given in hex, or the test chord");
@@ -94,6 +118,9 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
       send->add_flag("--chord", request.chord, "play the test chord (C major, channel 1)");
   send->add_option("hex", request.hex, "F0 ... F7 in hex, blanks optional, ?? for a checksum")
       ->excludes(chord);
+  AddTimeout(*send, request,
+             "give up when the bytes have not left after S seconds (default " +
+                 DurationText(kDefaultSendTimeoutSeconds) + ")");
 
   CLI::App* monitor = app.add_subcommand("monitor", "show incoming bytes in hex until interrupted");
   AddPortOptions(*monitor, flags, request);

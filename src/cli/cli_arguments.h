@@ -12,6 +12,11 @@ namespace telvano {
 // port, file or settings are touched.
 enum class CliCommand { Ports, Dump, Write, Send, Monitor, Check };
 
+// How long write and send wait, without --timeout, for bytes that do not
+// leave the computer (a converter that holds the line, a peer that does not
+// read) before they give up.
+inline constexpr double kDefaultSendTimeoutSeconds = 10;
+
 struct CliRequest {
   CliCommand command = CliCommand::Ports;
   // -p and -c; unset: taken from the window's settings file.
@@ -23,6 +28,8 @@ struct CliRequest {
   // dump
   std::string output;  // -o FILE, "-" for standard output
   bool force = false;
+  // --timeout: dump, the silence it waits through; write and send, how long
+  // bytes may take to leave the computer (kDefaultSendTimeoutSeconds unset).
   std::optional<double> timeoutSeconds;
   std::optional<std::string> requestHex;
   std::optional<std::string> requestFile;

@@ -1,33 +1,34 @@
 #include "cli/cli_runner.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <span>
 #include <thread>
 
 #include "cli/console_loop.h"
 #include "cli/console_ui_executor.h"
 #include "cli/console_window.h"
+#include "cli/duration_text.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt_signals.h"
 #include "cli/port_list_output.h"
+#include "cli/standard_streams.h"
+#include "commands/file_failure_text.h"
 #include "commands/port_opening.h"
 #include "commands/settings_mapping.h"
 #include "commands/sysex_file_commands.h"
 #include "commands/transfer_session.h"
+#include "files/output_path.h"
 #include "files/settings_file.h"
+#include "files/sysex_file_reader.h"
 #include "serial/converter.h"
 #include "serial/port_probe.h"
 #include "serial/tserial_event.h"
 #include "sysex/hex_bytes.h"
+#include "sysex/sysex_bytes.h"
 #include "sysex/sysex_summary.h"
 #include "sysex/typed_messages.h"
 #include "transfer/dump_capture.h"
@@ -47,14 +48,20 @@ constexpr int kShortTurnMs = 5;
 // Long enough for the engine's worker to end after close_port (500 ms) and
 // hand over its Closed report.
 constexpr int kCloseWaitMs = 3000;
-// The last bytes of a write may still wait in the device's buffers when
-// their SendDone comes (a USB converter's, a pseudo-terminal's), and the
-// close throws away what the port has not sent: the line rests this long
-// before the command line releases it. A user of the window never closes
-// that fast.
+// Bytes that have left the computer (their SendDone came) may still wait in
+// the device's buffers (a USB converter's; on a pseudo-terminal, the other
+// end's), and the close throws away what the port holds: the line rests
+// this long after the last SendDone before the command line releases it.
 constexpr int kRestBeforeCloseMs = 300;
+// After an interrupt during a capture, the line is still read until it has
+// been quiet this long: longer than the engine's read gap (80 ms, after which
+// it hands over a read in progress) plus a hand-over turn, so that a block
+// that had arrived whole is kept whole.
+constexpr auto kQuietAfterInterrupt = std::chrono::milliseconds(150);
+// ...but for no longer than this, however busy the line.
+constexpr auto kDrainLimit = std::chrono::milliseconds(500);
 // A request file is a message or a few, not a dump.
-constexpr long kMaxRequestFileBytes = 4096;
+constexpr std::size_t kMaxRequestFileBytes = 4096;
 
 void Say(const std::string& text) { std::fprintf(stderr, "telvano-cli: %s\n", text.c_str()); }
 
@@ -74,35 +81,45 @@ std::optional<std::string> SysExOnly(const std::string& text, const std::string&
   return text;
 }
 
+double SendTimeoutSeconds(const CliRequest& request) {
+  return request.timeoutSeconds.value_or(kDefaultSendTimeoutSeconds);
+}
+
+Clock::duration SendTimeout(const CliRequest& request) {
+  return std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(SendTimeoutSeconds(request)));
+}
+
 void PlainSleep(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& why) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    why = std::strerror(errno);
+// A file read by the window's own reader, with its refusals (a folder, a
+// device, a pipe, an empty file) and no byte past `limit`. nullopt after
+// saying why; `tooBig` when only the limit stood in the way.
+std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path, std::size_t limit,
+                                                  bool& tooBig) {
+  tooBig = false;
+  SysExFileReader file;
+  FileResult result = file.open(path);
+  if (result.ok()) result = file.measure(limit + 1);
+  if (!result.ok()) {
+    Say(TrimmedLine(FileFailureLine(result)));
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    why = "read error";
+  if (file.length() > limit) {
+    tooBig = true;
     return std::nullopt;
   }
+  std::vector<uint8_t> bytes(file.length());
+  std::size_t got = 0;
+  result = file.readInto(bytes.data(), got);
+  if (!result.ok()) {
+    Say(TrimmedLine(FileFailureLine(result)));
+    return std::nullopt;
+  }
+  bytes.resize(got);
   return bytes;
-}
-
-bool WriteAll(int fd, const uint8_t* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 bool Doubtful(const uint8_t* data, std::size_t length) {
@@ -114,9 +131,11 @@ bool Doubtful(const uint8_t* data, std::size_t length) {
 // settings file unless the command line names them; the rest from the flags.
 // The command line never writes that file.
 bool MakeOptions(const CliRequest& request, TransferOptions& options) {
+  bool converterKnown = request.converter.has_value();
   if (!request.port || !request.converter) {
     SettingsFile file(UserConfigDirectory());
     if (const std::optional<Settings> stored = file.read()) {
+      converterKnown = true;
       TransferOptions fromFile;
       ApplySettings(*stored, fromFile);
       if (!request.port) options.portName = fromFile.portName;
@@ -133,7 +152,14 @@ bool MakeOptions(const CliRequest& request, TransferOptions& options) {
   }
   options.multiBlocks = request.multiBlocks;
   options.pauseAfterBlockMs = request.pauseMs;
-  return !options.portName.empty();
+  if (options.portName.empty()) return false;
+  // A converter nobody chose is said, not assumed in silence: the wrong one
+  // looks like a dead link.
+  if (!converterKnown) {
+    Say("converter: cts at 38400 Bd (no -c, and no settings of the window); -c usb or -c rts "
+        "names another");
+  }
+  return true;
 }
 
 // One run of a port command: the engine, the console window and the session
@@ -144,7 +170,7 @@ class PortRun {
       : options_(std::move(options)),
         state_(std::make_unique<TransferState>()),
         loop_(executor_, signals_.fd()),
-        window_(loop_, *state_, request.quiet, isatty(STDERR_FILENO) != 0),
+        window_(loop_, *state_, request.quiet, StandardErrorIsTerminal()),
         session_(*state_, options_, engine_, executor_, window_, PlainSleep),
         ctx_(session_.context()) {
     loop_.setTick([this] {
@@ -169,6 +195,7 @@ class PortRun {
   ConsoleLoop& loop() { return loop_; }
   TransferContext& ctx() { return ctx_; }
   bool interrupted() const { return signals_.interrupted(); }
+  int interruptFd() const { return signals_.fd(); }
   bool linkLost() const { return opened_ && !state_->PortOpen && !closedByUs_; }
 
   // "Open port", then the settling time after it, in which the window too
@@ -193,6 +220,34 @@ class PortRun {
       interruptSaid_ = true;
       window_.message("Interrupted.");
     }
+  }
+
+  // After an interrupt during a capture: what the line has delivered is
+  // taken before the capture is cut, as when the link is lost. The engine
+  // hands over a read in progress only after the line's read gap, so the
+  // loop is served until the bytes stop coming for longer than that (at
+  // most kDrainLimit), or the capture ends by itself.
+  void drainCapture() {
+    const auto start = Clock::now();
+    auto lastChange = start;
+    int32_t had = state_->DataLength;
+    while (state_->PortOpen && state_->DumpArmed && !state_->TransferDone &&
+           Clock::now() - lastChange < kQuietAfterInterrupt && Clock::now() - start < kDrainLimit) {
+      serveShortTurn();
+      if (state_->DataLength != had) {
+        had = state_->DataLength;
+        lastChange = Clock::now();
+      }
+    }
+  }
+
+  // Serves the loop until the last block offered has left the computer (its
+  // SendDone), also after an interrupt: a Note Off must still leave. False
+  // when it has not within `limit` while the port stayed open.
+  bool waitUntilSent(Clock::duration limit) {
+    const auto end = Clock::now() + limit;
+    while (state_->BlockInFlight && state_->PortOpen && Clock::now() < end) serveShortTurn();
+    return !state_->BlockInFlight || !state_->PortOpen;
   }
 
   // Serves the loop for a while, also after an interrupt (the chunk that
@@ -239,8 +294,6 @@ class PortRun {
   bool interruptSaid_ = false;
 };
 
-// The request text of dump --request or --request-file, checked by the
-// window's own rule for typed SysEx. Empty: none given; nullopt: refused.
 // The port did not open: an interrupt during the opening is said as such,
 // anything else is the port's failure.
 int OpenFailedStatus(const PortRun& run) {
@@ -250,94 +303,187 @@ int OpenFailedStatus(const PortRun& run) {
   return ExitStatusFor(facts);
 }
 
-std::optional<std::string> RequestText(const CliRequest& request) {
+// The request text of dump --request or --request-file, checked by the
+// window's own rule for typed SysEx. A request file holds the raw bytes of a
+// message (F0 ... F7) or the same typed in hex. Empty: none given; nullopt:
+// refused (`status` says how).
+std::optional<std::string> RequestText(const CliRequest& request, int& status) {
+  status = kExitUsage;
   std::string text;
   if (request.requestHex) text = *request.requestHex;
   if (request.requestFile) {
-    std::string why;
-    const auto bytes = ReadWholeFile(*request.requestFile, why);
+    bool tooBig = false;
+    const auto bytes = ReadSmallFile(*request.requestFile, kMaxRequestFileBytes, tooBig);
     if (!bytes) {
-      Say(*request.requestFile + ": " + why);
+      if (tooBig) {
+        Say(*request.requestFile + ": not a SysEx request (larger than " +
+            std::to_string(kMaxRequestFileBytes) + " bytes)");
+      }
+      status = kExitFileFailed;
       return std::nullopt;
     }
-    if (bytes->empty() || static_cast<long>(bytes->size()) > kMaxRequestFileBytes) {
-      Say(*request.requestFile + ": not a SysEx request (empty, or larger than " +
-          std::to_string(kMaxRequestFileBytes) + " bytes)");
+    if (bytes->empty()) {
+      // It shrank to nothing between its measure and its read.
+      Say(*request.requestFile + ": the file is empty");
+      status = kExitFileFailed;
       return std::nullopt;
     }
-    text = HexBytes(bytes->data(), static_cast<int>(bytes->size()));
+    if (bytes->front() == kSysExStart) {
+      text = HexBytes(bytes->data(), static_cast<int>(bytes->size()));
+    } else {
+      text.assign(bytes->begin(), bytes->end());
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+      if (text.find_first_of("\r\n") != std::string::npos) {
+        Say(*request.requestFile + ": a request typed in hex stands on one line");
+        return std::nullopt;
+      }
+    }
   }
   if (text.empty()) return text;
-  return SysExOnly(text, "request refused: ", "the request must be SysEx in hex: F0 ... F7");
+  return SysExOnly(text, "request refused: ",
+                   "the request must be SysEx: F0 ... F7 as raw bytes, or typed in hex");
+}
+
+// Keeps a dump that could not be saved where asked, and says where it went.
+void KeepUnsavedDump(PortRun& run, const std::string& path) {
+  const TransferState& s = run.state();
+  std::string savedAt;
+  const FileResult kept = SavePartialDump(
+      path, std::span<const uint8_t>(s.DataBuffer.data(), static_cast<std::size_t>(s.DataLength)),
+      savedAt);
+  if (kept.ok()) {
+    run.window().message("The dump (" + std::to_string(s.DataLength) + " bytes) is kept in " +
+                         savedAt + ".");
+  } else {
+    run.window().message("The dump could not be kept anywhere either: " +
+                         TrimmedLine(FileFailureLine(kept)));
+  }
+}
+
+// The dump in the buffer to standard output, or to the file of -o; a save
+// that fails keeps the bytes in a file beside it. True when it was written
+// where asked.
+bool DeliverDump(PortRun& run, const CliRequest& request) {
+  TransferState& s = run.state();
+  const std::size_t length = static_cast<std::size_t>(s.DataLength);
+  if (request.output == "-") {
+    // After an interrupt the complete blocks still go out, to a reader that
+    // takes them.
+    const int interruptFd = run.interrupted() ? -1 : run.interruptFd();
+    switch (WriteToStandardOutput(s.DataBuffer.data(), length, interruptFd)) {
+      case OutputWrite::Written:
+        run.window().message("Written to standard output (" + std::to_string(length) +
+                             " bytes).");
+        return true;
+      case OutputWrite::Failed:
+        run.window().message(std::string("Standard output could not be written: ") +
+                             std::strerror(errno));
+        break;
+      case OutputWrite::Interrupted:
+        run.window().message("Interrupted while standard output was not read.");
+        break;
+    }
+    KeepUnsavedDump(run, "telvano-dump.syx");
+    return false;
+  }
+  run.window().setSaveFile(request.output);
+  run.window().setAnswer([&](const std::string&) {
+    if (!request.force) {
+      run.window().message(request.output +
+                           " appeared during the capture; --force would replace it.");
+    }
+    return request.force;
+  });
+  telvano::Button1Click(run.ctx());
+  // A save that worked empties the buffer.
+  if (s.DataLength == 0) return true;
+  KeepUnsavedDump(run, request.output);
+  return false;
 }
 
 int RunDump(const CliRequest& request, const TransferOptions& options,
             const std::string& requestText) {
   const bool toStdout = request.output == "-";
-  struct stat st {};
-  if (!toStdout && !request.force && lstat(request.output.c_str(), &st) == 0) {
-    Say(request.output + " exists; --force replaces it");
-    return kExitFileFailed;
+  if (!toStdout) {
+    const FileResult place = CheckOutputPath(request.output, request.force);
+    if (!place.ok()) {
+      const std::string shown = request.output.empty() ? "''" : request.output;
+      if (place.cause == FileCause::Exists) {
+        Say(shown + " exists; --force replaces it");
+      } else {
+        Say(shown + ": no dump can be saved there: " + FileFailureReason(place));
+      }
+      return kExitFileFailed;
+    }
   }
 
   RunFacts facts;
   PortRun run(request, options);
   TransferState& s = run.state();
+  // Bytes that arrive after the capture (behind an overload, say) are no
+  // one's business here.
+  run.window().setIncomingShown(false);
   if (!run.open()) return OpenFailedStatus(run);
+  std::optional<Clock::duration> timeout;
+  if (request.timeoutSeconds) {
+    timeout = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(*request.timeoutSeconds));
+  }
   if (!run.interrupted() && s.PortOpen) {
     telvano::Button2Click(run.ctx());
     if (!requestText.empty() && s.DumpArmed) {
       run.window().setText(Control::Edit_Data, requestText);
-      telvano::Button_SendClick(run.ctx());
+      if (!telvano::Button_SendClick(run.ctx()) && s.PortOpen && !run.interrupted()) {
+        // No dump answers a request that never went out.
+        run.window().message("The request was not sent: no dump is awaited.");
+        facts.notSent = true;
+      }
     }
-    const auto start = Clock::now();
-    const auto timeout = request.timeoutSeconds
-                             ? std::optional<Clock::duration>(
-                                   std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(*request.timeoutSeconds)))
-                             : std::nullopt;
+    // --timeout bounds silence anywhere in the dump: before its first byte
+    // and inside a block, whose F7 may never come. Between the blocks of a
+    // multi-block dump silence is its end, which the window's own 2 s say.
+    auto lastChange = Clock::now();
+    int32_t had = s.DataLength;
+    bool inBlock = s.InBlock;
     run.serveWhile([&] {
-      if (timeout && s.DataLength == 0 && !s.InBlock && Clock::now() - start >= *timeout) {
-        facts.nothingArrived = true;
+      if (facts.notSent) return false;
+      if (s.DataLength != had || s.InBlock != inBlock) {
+        had = s.DataLength;
+        inBlock = s.InBlock;
+        lastChange = Clock::now();
+      }
+      const bool waiting = s.DataLength == 0 || s.InBlock;
+      if (timeout && waiting && Clock::now() - lastChange >= *timeout) {
+        facts.timedOut = true;
         return false;
       }
       return s.DumpArmed && !s.TransferDone;
     });
   }
   facts.interrupted = run.interrupted();
+  if (facts.interrupted) run.drainCapture();
   facts.linkLost = run.linkLost();
-  if (facts.interrupted && s.DumpArmed && !s.TransferDone) {
+  const bool began = s.DataLength > 0 || s.InBlock;
+  if ((facts.interrupted || facts.timedOut) && s.DumpArmed && !s.TransferDone) {
     // The complete blocks are kept, as when the link is lost.
     EndTransfersOnLinkLoss(run.ctx());
   }
-  if (facts.nothingArrived) {
-    run.window().message("Nothing arrived within " + std::to_string(*request.timeoutSeconds) +
-                         " s.");
+  if (facts.timedOut) {
+    const std::string lead = began ? "Nothing more arrived within " : "Nothing arrived within ";
+    run.window().message(lead + DurationText(*request.timeoutSeconds) + ".");
   }
   // The buffer ran full: the window has said so and dropped the dump.
-  if (run.window().logged(kBufferOverloaded)) facts.doubtful = true;
+  if (run.window().logged(kBufferOverloaded)) {
+    facts.overloaded = true;
+    run.window().message("The dump ran past 1.44 MB: nothing was written.");
+  }
 
   if (s.DataLength > 0) {
-    facts.doubtful = facts.doubtful ||
-                     Doubtful(s.DataBuffer.data(), static_cast<std::size_t>(s.DataLength));
-    if (toStdout) {
-      if (!WriteAll(STDOUT_FILENO, s.DataBuffer.data(), static_cast<std::size_t>(s.DataLength))) {
-        run.window().message(std::string("Standard output could not be written: ") +
-                             std::strerror(errno));
-        facts.fileFailed = true;
-      } else {
-        run.window().message("Written to standard output (" + std::to_string(s.DataLength) +
-                             " bytes).");
-      }
-    } else {
-      run.window().setSaveFile(request.output);
-      run.window().setAnswer([&](const std::string&) { return request.force; });
-      telvano::Button1Click(run.ctx());
-      // A save that worked empties the buffer.
-      facts.fileFailed = s.DataLength > 0;
-    }
-  } else if (facts.interrupted || facts.linkLost) {
-    run.window().message("No complete block arrived: nothing was written.");
+    facts.doubtful = Doubtful(s.DataBuffer.data(), static_cast<std::size_t>(s.DataLength));
+    facts.fileFailed = !DeliverDump(run, request);
+    facts.interrupted = run.interrupted();
+  } else if (facts.interrupted || facts.linkLost || facts.timedOut) {
+    if (!facts.overloaded) run.window().message("No complete block arrived: nothing was written.");
   }
   return ExitStatusFor(facts);
 }
@@ -380,9 +526,30 @@ int RunWrite(const CliRequest& request, const TransferOptions& options) {
         return request.yes;
       });
       telvano::Bt_StoreClick(run.ctx());
-      run.serveWhile([&] { return s.WriteRunning; });
-      if (run.interrupted()) StopWrite(run, options);
-      run.rest(kRestBeforeCloseMs);
+      // A write that makes no progress (a peer that does not read, a
+      // converter that holds the line) ends after --timeout; the pause after
+      // a block is no lack of progress.
+      const auto stallLimit = SendTimeout(request) + std::chrono::milliseconds(request.pauseMs);
+      auto lastProgress = Clock::now();
+      int32_t cursor = s.DataCursor;
+      run.serveWhile([&] {
+        if (s.DataCursor != cursor) {
+          cursor = s.DataCursor;
+          lastProgress = Clock::now();
+        }
+        if (Clock::now() - lastProgress >= stallLimit) {
+          facts.notSent = true;
+          return false;
+        }
+        return s.WriteRunning;
+      });
+      if (facts.notSent) {
+        run.window().message("No byte left the computer for " +
+                             DurationText(SendTimeoutSeconds(request)) + ": the write gives up.");
+      }
+      if (run.interrupted() || facts.notSent) StopWrite(run, options);
+      // The last block's SendDone, which ends the write, has come.
+      if (!facts.notSent) run.rest(kRestBeforeCloseMs);
     }
   }
   if (refused) {
@@ -419,8 +586,19 @@ int RunSend(const CliRequest& request, const TransferOptions& options, const std
   });
   if (!run.interrupted() && run.state().PortOpen) {
     run.window().setText(Control::Edit_Data, text);
-    telvano::Button_SendClick(run.ctx());
-    run.rest(kRestBeforeCloseMs);
+    const bool taken = telvano::Button_SendClick(run.ctx());
+    // Only what has left the computer counts as sent: the close would throw
+    // away what the port still holds.
+    if (taken && !run.waitUntilSent(SendTimeout(request))) {
+      run.window().message("The bytes did not leave the computer within " +
+                           DurationText(SendTimeoutSeconds(request)) +
+                           " (the line is held, or the other end does not read).");
+      facts.notSent = true;
+    } else if (!taken && run.state().PortOpen && !run.interrupted()) {
+      run.window().message("Not sent.");
+      facts.notSent = true;
+    }
+    if (!facts.notSent) run.rest(kRestBeforeCloseMs);
   }
   run.loop().setEveryTurn(nullptr);
   facts.interrupted = run.interrupted();
@@ -439,14 +617,17 @@ int RunMonitor(const CliRequest& request, const TransferOptions& options) {
   return ExitStatusFor(facts);
 }
 
+// Each file on its own, by the window's reader and its limit: one that
+// cannot be read is named and the rest are still checked.
 int RunCheck(const CliRequest& request) {
   RunFacts facts;
+  std::vector<std::string> failed;
   for (const std::string& path : request.files) {
-    std::string why;
-    const auto bytes = ReadWholeFile(path, why);
+    bool tooBig = false;
+    const auto bytes = ReadSmallFile(path, static_cast<std::size_t>(MaxDumpLength), tooBig);
     if (!bytes) {
-      Say(path + ": " + why);
-      facts.fileFailed = true;
+      if (tooBig) Say(path + ": File too big !  (max 1.44 MB)");
+      failed.push_back(path);
       continue;
     }
     std::printf("%s: %zu bytes\n", path.c_str(), bytes->size());
@@ -457,6 +638,12 @@ int RunCheck(const CliRequest& request) {
     if (summary.wrongCount > 0 || summary.cutShortCount > 0) facts.doubtful = true;
   }
   std::fflush(stdout);
+  if (!failed.empty()) {
+    std::string names;
+    for (const std::string& path : failed) names += (names.empty() ? "" : ", ") + path;
+    Say("not checked: " + names);
+    facts.fileFailed = true;
+  }
   return ExitStatusFor(facts);
 }
 
@@ -475,10 +662,11 @@ int RunCliRequest(const CliRequest& request) {
   }
   // What is wrong with the arguments is said before the port is looked for.
   std::optional<std::string> text;
-  if (request.command == CliCommand::Dump) text = RequestText(request);
+  int refusedStatus = kExitUsage;
+  if (request.command == CliCommand::Dump) text = RequestText(request, refusedStatus);
   if (request.command == CliCommand::Send) text = SendText(request);
   if ((request.command == CliCommand::Dump || request.command == CliCommand::Send) && !text) {
-    return kExitUsage;
+    return refusedStatus;
   }
   TransferOptions options;
   if (!MakeOptions(request, options)) {

@@ -55,7 +55,7 @@ void ConsoleWindow::appendLog(const std::string& line) {
     write(data_, TrimmedLine(line) + "\n");
     return;
   }
-  if (IsCountLine(line)) return;
+  if (IsCountLine(line) || (!incomingShown_ && line.starts_with(" >"))) return;
   lines_.push_back(line);
   const std::string text = TrimmedLine(line);
   if (!text.empty()) message(text);
@@ -90,6 +90,13 @@ void ConsoleWindow::setProgress(long done, long total) {
     countedBlocks_ = 0;
     if (auto wipe = meter_.finish()) write(messages_, *wipe);
     return;
+  }
+  // A write's bar counts each pause after a block as bytes too, so that the
+  // window's bar moves through it; the line counts the bytes alone, and its
+  // blocks only among the data.
+  if (total > 0 && state_.WriteTotal > 0) {
+    done = state_.DataCursor;
+    total = state_.WriteTotal;
   }
   const auto now = std::chrono::steady_clock::now();
   if (!progressRunning_) {

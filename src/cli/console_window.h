@@ -34,6 +34,9 @@ class ConsoleWindow final : public WindowOps {
   void setSaveFile(std::string path) { saveFile_ = std::move(path); }
   // Monitor mode: the hex lines of incoming bytes go to standard output.
   void setMonitor(bool on) { monitor_ = on; }
+  // Off: the hex lines of incoming bytes are not shown at all (a dump's
+  // capture has its own display; bytes behind it would only flood).
+  void setIncomingShown(bool on) { incomingShown_ = on; }
 
   // A message of the command line itself, among the window's lines.
   void message(const std::string& text);
@@ -86,6 +89,7 @@ class ConsoleWindow final : public WindowOps {
   std::optional<std::string> openFile_;
   std::optional<std::string> saveFile_;
   bool monitor_ = false;
+  bool incomingShown_ = true;
   std::map<Control, std::string> texts_;
   std::map<Control, bool> checked_;
   int itemIndex_ = 0;

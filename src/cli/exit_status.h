@@ -2,36 +2,67 @@
 
 namespace telvano {
 
-// The exit statuses of telvano-cli; telvano-cli(1) lists them.
+// The exit statuses of telvano-cli. The README, telvano-cli(1) and --help
+// (kExitStatusHelp) list them with whether `dump` leaves a file.
 enum ExitStatus : int {
   kExitDone = 0,
   // The data is doubtful: a wrong checksum, a block cut short, or a write
-  // refused for that reason without --yes.
+  // refused for that reason without --yes. A dump is saved all the same.
   kExitDoubtful = 1,
   kExitUsage = 2,
   kExitPortFailed = 3,
+  // The complete blocks of a dump are saved.
   kExitLinkLost = 4,
-  // dump --timeout passed and not a byte of a dump had arrived.
-  kExitNothingArrived = 5,
-  // A file could not be read or written.
+  // dump --timeout passed in silence: before the first byte (no file), or
+  // inside a block (the complete blocks before it are saved).
+  kExitTimedOut = 5,
+  // A file could not be read or written. A dump that could not be saved
+  // where asked is kept in a file beside it (or in the working folder),
+  // which the last message names.
   kExitFileFailed = 6,
+  // send, write: bytes did not leave the computer within --timeout, or the
+  // port was still busy and refused them.
+  kExitNotSent = 7,
+  // The dump ran past the buffer's 1.44 MB: nothing is saved.
+  kExitOverloaded = 8,
+  // The complete blocks of a dump are saved.
   kExitInterrupted = 130,
 };
+
+inline constexpr const char* kExitStatusHelp =
+    "Exit status (dump: whether FILE is written):\n"
+    "  0    done (written)\n"
+    "  1    doubtful data: wrong checksum, block cut short, or a write refused without --yes\n"
+    "       (written)\n"
+    "  2    usage (no file)\n"
+    "  3    the port did not open (no file)\n"
+    "  4    the link was lost (the complete blocks are written, if any)\n"
+    "  5    --timeout passed in silence (no file before the first byte; inside a block the\n"
+    "       complete blocks are written, if any)\n"
+    "  6    a file could not be read or written (a dump is kept in NAME.partial-TIME.syx,\n"
+    "       named in the last message)\n"
+    "  7    send, write: bytes did not leave the computer within --timeout, or the port was\n"
+    "       busy (no file)\n"
+    "  8    the dump ran past 1.44 MB (no file)\n"
+    "  130  interrupted (the complete blocks are written, if any)";
 
 // What happened during a run, as the command found it.
 struct RunFacts {
   bool portFailed = false;
   bool interrupted = false;
   bool linkLost = false;
+  bool overloaded = false;
   bool fileFailed = false;
-  bool nothingArrived = false;
+  bool notSent = false;
+  bool timedOut = false;
   bool doubtful = false;
 };
 
 // The status a run ends with. When several things went wrong the one that
 // explains the others wins: a port that never opened, then the user's
-// interrupt and a lost link (which also cut the data short), then a file
-// that could not be saved, then the data itself.
+// interrupt and a lost link (which also cut the data short), then a dump too
+// large to keep, a file that could not be saved, bytes that did not leave,
+// silence, then the data itself.
 int ExitStatusFor(const RunFacts& facts);
 
 }  // namespace telvano

@@ -4,7 +4,7 @@
 
 namespace telvano {
 
-// SIGINT and SIGTERM for the command line: the handler only sets a flag and
+// SIGINT, SIGTERM and SIGHUP for the command line: the handler only sets a flag and
 // writes a byte into a pipe, so the main loop wakes from poll() and ends the
 // running command in order (complete blocks kept, Note Off sent, port
 // released). SIGPIPE is ignored: a closed standard output is a failed write.

@@ -33,6 +33,7 @@ std::string FileFailureReason(const FileResult& result) {
     case FileCause::NotRegular: return "Not a regular file";
     case FileCause::Empty: return "the file is empty";
     case FileCause::Unstorable: return "the value cannot be stored in it";
+    case FileCause::Exists: return "the file exists";
   }
   return {};
 }

@@ -19,6 +19,7 @@ enum class FileCause {
   NotRegular,  // a device, a pipe or a folder, which the tool neither loads nor replaces
   Empty,       // a file with no bytes to load
   Unstorable,  // a value the file's format cannot hold (a line end in it)
+  Exists,      // a file is there, and replacing it was not asked for
 };
 
 // The one shape in which every file operation of the tool reports: nothing

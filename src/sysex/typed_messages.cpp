@@ -25,24 +25,51 @@ struct Typed {
   bool checksum = false;
 };
 
-// The byte pairs of the text, or nothing when it is not made of them alone.
-std::optional<std::vector<Typed>> BytePairs(std::string_view text) {
-  std::string digits;
-  for (char c : text) {
-    if (!IsBlank(c)) digits.push_back(c);
-  }
-  if (digits.empty() || digits.size() % 2 != 0) return std::nullopt;
+// The bytes of the text, or nothing when it is not made of hex digits (and
+// "??") alone. Blanks separate bytes: a word of one digit is a byte of its
+// own ("6" is 06), a longer word is read as pairs. A longer word with an odd
+// number of digits has no reading that is not a guess; `oddWord` then names
+// its place (1 for the first word) and nothing is returned.
+std::optional<std::vector<Typed>> TypedBytes(std::string_view text, int& oddWord) {
+  oddWord = 0;
   std::vector<Typed> out;
-  for (std::size_t i = 0; i < digits.size(); i += 2) {
-    if (digits[i] == '?' && digits[i + 1] == '?') {
-      out.push_back({0, true});
+  int number = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (IsBlank(text[i])) {
+      ++i;
       continue;
     }
-    const auto high = HexDigit(digits[i]);
-    const auto low = HexDigit(digits[i + 1]);
-    if (!high || !low) return std::nullopt;
-    out.push_back({static_cast<uint8_t>(*high * 16 + *low), false});
+    std::size_t end = i;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    const std::string_view word = text.substr(i, end - i);
+    i = end;
+    ++number;
+    if (word.size() == 1) {
+      const auto digit = HexDigit(word[0]);
+      if (!digit) return std::nullopt;
+      out.push_back({static_cast<uint8_t>(*digit), false});
+      continue;
+    }
+    if (word.size() % 2 != 0) {
+      for (char c : word) {
+        if (!HexDigit(c)) return std::nullopt;
+      }
+      if (oddWord == 0) oddWord = number;
+      continue;
+    }
+    for (std::size_t k = 0; k < word.size(); k += 2) {
+      if (word[k] == '?' && word[k + 1] == '?') {
+        out.push_back({0, true});
+        continue;
+      }
+      const auto high = HexDigit(word[k]);
+      const auto low = HexDigit(word[k + 1]);
+      if (!high || !low) return std::nullopt;
+      out.push_back({static_cast<uint8_t>(*high * 16 + *low), false});
+    }
   }
+  if (out.empty() && oddWord == 0) return std::nullopt;
   return out;
 }
 
@@ -76,14 +103,19 @@ std::optional<uint8_t> FillChecksum(std::vector<uint8_t>& message, std::size_t a
 }  // namespace
 
 TypedMessages ReadTypedMessages(std::string_view text) {
-  const auto typed = BytePairs(text);
+  int oddWord = 0;
+  const auto typed = TypedBytes(text, oddWord);
   // Meant as SysEx only when it reads as framed messages; anything else is
   // text, as it always was.
-  if (!typed || typed->front().checksum || typed->front().value != kSysExStart ||
+  if (!typed || typed->empty() || typed->front().checksum || typed->front().value != kSysExStart ||
       typed->back().checksum || typed->back().value != kSysExEnd) {
     return {};
   }
 
+  if (oddWord != 0) {
+    return Refused("word " + std::to_string(oddWord) +
+                   " has an odd number of hex digits (give each byte as two, or one alone)");
+  }
   TypedMessages result;
   result.kind = TypedMessages::Kind::SysEx;
   std::vector<uint8_t> message;

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -359,15 +360,21 @@ class CutDump : public CliFlows {
     std::this_thread::sleep_for(milliseconds(1500));
   }
 
-  // The file holds whole blocks only, and at least the first.
-  void expectCompleteBlocksKept() {
+  // The file holds whole blocks only: the first (a lost link ends the
+  // capture at once) or, after an interrupt, also one that the line
+  // delivered whole while the capture took its last bytes.
+  void expectCompleteBlocksKept(int mostBlocks = 1) {
     const Bytes kept = ReadFile(file("dump.syx"));
-    ASSERT_EQ(kept.size(), 3000u) << run->err();
+    ASSERT_EQ(kept.size() % 3000, 0u) << run->err();
+    const int blocks = static_cast<int>(kept.size() / 3000);
+    ASSERT_GE(blocks, 1) << run->err();
+    ASSERT_LE(blocks, mostBlocks) << run->err();
     const SysexSummary summary = SummarizeSysex(kept.data(), kept.size());
-    EXPECT_EQ(summary.blocks, 1);
+    EXPECT_EQ(summary.blocks, blocks);
     EXPECT_EQ(summary.cutShortCount, 0);
     EXPECT_TRUE(summary.startsWithF0);
-    EXPECT_NE(run->err().find("Memory dump incomplete: 3000 bytes kept, last block cut off"),
+    EXPECT_NE(run->err().find("Memory dump incomplete: " + std::to_string(kept.size()) +
+                              " bytes kept, last block cut off"),
               std::string::npos)
         << run->err();
   }
@@ -385,8 +392,23 @@ TEST_F(CutDump, InterruptKeepsTheCompleteBlocksAndReleasesThePort) {
   startCutDump();
   run->signal(SIGINT);
   EXPECT_EQ(run->wait(), kExitInterrupted) << run->err();
-  expectCompleteBlocksKept();
+  expectCompleteBlocksKept(2);
   EXPECT_EQ(sim->line_starting("link: closed"), std::optional<std::string>("link: closed exclusive=0"));
+}
+
+TEST_F(CutDump, InterruptKeepsTheCompleteBlocksOnStandardOutput) {
+  startSim({"--blocks", "3", "--block-size", "3000", "--gap-ms", "100", "--rate", "midi",
+            "--dump-after", "0.8"});
+  run = cli(onPort({"dump", "--multi", "-o", "-"}));
+  ASSERT_TRUE(sim->line_starting("dump: start"));
+  std::this_thread::sleep_for(milliseconds(1500));
+  run->signal(SIGINT);
+  EXPECT_EQ(run->wait(), kExitInterrupted) << run->err();
+  const Bytes out = run->out();
+  ASSERT_FALSE(out.empty()) << run->err();
+  EXPECT_EQ(out.size() % 3000, 0u);
+  EXPECT_EQ(SummarizeSysex(out.data(), out.size()).cutShortCount, 0);
+  EXPECT_NE(run->err().find("Written to standard output"), std::string::npos) << run->err();
 }
 
 TEST_F(CliFlows, InterruptBeforeAnyCompleteBlockWritesNoFile) {
@@ -403,8 +425,229 @@ TEST_F(CliFlows, InterruptBeforeAnyCompleteBlockWritesNoFile) {
 TEST_F(CliFlows, TimeoutEndsAWaitForNothing) {
   startSim({"--blocks", "1", "--block-size", "100"});
   auto run = cli(onPort({"dump", "--timeout", "0.8", "-o", "dump.syx"}));
-  EXPECT_EQ(run->wait(), kExitNothingArrived) << run->err();
+  EXPECT_EQ(run->wait(), kExitTimedOut) << run->err();
   EXPECT_FALSE(fs::exists(file("dump.syx")));
+  EXPECT_NE(run->err().find("Nothing arrived within 0.8 s."), std::string::npos) << run->err();
+}
+
+// A peer of the test's own on a pseudo-terminal, for the line's misdeeds
+// that the simulator does not commit: a block that never ends, a dump past
+// the buffer, an end that does not read.
+class PtyPeer : public CliFlows {
+ protected:
+  PtyPair pty;
+
+  std::unique_ptr<CliProcess> cliOnPty(std::vector<std::string> args,
+                                       CliProcess::Output output = CliProcess::Output::File) {
+    args.insert(args.begin() + 1, {"-p", pty.path(), "-c", "usb"});
+    return std::make_unique<CliProcess>(args, folder.path(), output);
+  }
+
+  // Until the capture is armed (the port open, its settling time over):
+  // bytes before that are dropped, as the window drops them.
+  static void awaitArmed(const CliProcess& run) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (run.err().find("Run the Bulk Memory Dump function") == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+  }
+};
+
+// --timeout bounds silence inside a block too: an F7 that never comes.
+TEST_F(PtyPeer, TimeoutEndsABlockThatNeverEnds) {
+  auto run = cliOnPty({"dump", "--timeout", "1", "-o", "dump.syx"});
+  awaitArmed(*run);
+  ASSERT_TRUE(pty.write({0xF0, 0x43, 0x00, 0x09, 0x20, 0x00}));
+  EXPECT_EQ(run->wait(milliseconds(10000)), kExitTimedOut) << run->err();
+  EXPECT_FALSE(fs::exists(file("dump.syx")));
+  EXPECT_NE(run->err().find("Nothing more arrived within 1 s."), std::string::npos) << run->err();
+}
+
+// The bytes of a block that arrived whole are still in the engine's read
+// when the interrupt comes: they are taken before the capture is cut.
+TEST_F(PtyPeer, InterruptRightAfterAWholeBlockKeepsIt) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    const Bytes block = Dump({100});
+    auto run = cliOnPty({"dump", "-q", "--force", "-o", "dump.syx"});
+    awaitArmed(*run);
+    ASSERT_TRUE(pty.write(block));
+    std::this_thread::sleep_for(milliseconds(40));
+    run->signal(sig);
+    EXPECT_EQ(run->wait(), kExitInterrupted) << run->err();
+    EXPECT_EQ(ReadFile(file("dump.syx")), block) << sig << run->err();
+  }
+}
+
+// Past 1.44 MB nothing is kept: a status of its own says so, and what comes
+// after the overload does not flood standard error.
+TEST_F(PtyPeer, OverloadEndsWithItsOwnStatusAndNoFlood) {
+  Bytes data = Dump({1600000});
+  // Bytes behind the overload, the kind the monitor would show.
+  for (int i = 0; i < 20000; ++i) data.push_back(static_cast<uint8_t>(i % 0x70));
+  auto run = cliOnPty({"dump", "--multi", "-o", "dump.syx"});
+  awaitArmed(*run);
+  // Up to the limit the tool reads all, however slowly; behind it the write
+  // may stall once the tool has stopped reading, and need not end.
+  const auto limit = data.begin() + 1500000;
+  ASSERT_TRUE(pty.write(Bytes(data.begin(), limit), milliseconds(60000)));
+  (void)pty.write(Bytes(limit, data.end()), milliseconds(2000));
+  EXPECT_EQ(run->wait(), kExitOverloaded) << run->err().substr(0, 2000);
+  EXPECT_FALSE(fs::exists(file("dump.syx")));
+  EXPECT_NE(run->err().find("nothing was written"), std::string::npos)
+      << run->err().substr(0, 2000);
+  EXPECT_LT(run->err().size(), 2000u) << run->err().substr(0, 2000);
+}
+
+// A peer that does not read: a write that makes no progress gives up after
+// --timeout with its own status and says how far it got.
+TEST_F(PtyPeer, WriteToAPeerThatDoesNotReadGivesUp) {
+  WriteFile(file("big.syx"), Dump({100000, 100000, 100000}));
+  auto run = cliOnPty({"write", "--multi", "--timeout", "1", "big.syx"});
+  EXPECT_EQ(run->wait(milliseconds(15000)), kExitNotSent) << run->err();
+  EXPECT_NE(run->err().find("No byte left the computer for 1 s"), std::string::npos) << run->err();
+  EXPECT_NE(run->err().find("Memory write incomplete:"), std::string::npos) << run->err();
+}
+
+// send: only bytes that left the computer count as sent; a peer that does
+// not read leaves them in the port.
+TEST_F(PtyPeer, SendWhoseBytesDoNotLeaveFails) {
+  std::vector<std::string> args{"send", "--timeout", "1", "F0"};
+  for (int part = 0; part < 4; ++part) args.push_back(std::string(100000, '1'));
+  args.push_back("F7");
+  auto run = cliOnPty(args);
+  EXPECT_EQ(run->wait(milliseconds(20000)), kExitNotSent) << run->err().substr(0, 2000);
+  // The line fills; a chunk then waits for the one before it and is refused
+  // as the port is busy.
+  EXPECT_NE(run->err().find("Not sent, the port was busy"), std::string::npos)
+      << run->err().substr(0, 2000);
+}
+
+// A reader that stopped reading must not hold the run, nor the port: a
+// signal ends it, and the dump is kept in a file.
+TEST_F(PtyPeer, SignalEndsADumpBlockedOnStandardOutput) {
+  const Bytes data = Dump({200000});
+  auto run = cliOnPty({"dump", "-q", "-o", "-"}, CliProcess::Output::UnreadPipe);
+  awaitArmed(*run);
+  ASSERT_TRUE(pty.write(data, milliseconds(8000)));
+  std::this_thread::sleep_for(milliseconds(1000));
+  run->signal(SIGTERM);
+  EXPECT_EQ(run->wait(milliseconds(8000)), kExitInterrupted) << run->err();
+  EXPECT_NE(run->err().find("is kept in"), std::string::npos) << run->err();
+}
+
+// Everything that can be known about -o is checked before the port opens;
+// only an existing file suggests --force.
+TEST_F(CliFlows, UnusableOutputIsRefusedBeforeThePortOpens) {
+  fs::create_directories(file("folder"));
+  ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
+  WriteFile(file("there.syx"), {1, 2, 3});
+  struct Case {
+    std::vector<std::string> output;
+    bool suggestsForce;
+  };
+  const Case table[] = {
+      {{"-o", "missing/dump.syx"}, false},
+      {{"-o", "folder"}, false},
+      {{"--force", "-o", "folder"}, false},
+      {{"--force", "-o", "fifo"}, false},
+      {{"-o", ""}, false},
+      {{"-o", "there.syx"}, true},
+  };
+  for (const Case& c : table) {
+    std::vector<std::string> args{"dump", "-p", "/dev/telvano-no-such-port", "-c", "usb"};
+    args.insert(args.end(), c.output.begin(), c.output.end());
+    auto run = cli(args);
+    EXPECT_EQ(run->wait(), kExitFileFailed) << ::testing::PrintToString(c.output) << run->err();
+    EXPECT_EQ(run->err().find("Port opening error"), std::string::npos) << run->err();
+    EXPECT_EQ(run->err().find("--force") != std::string::npos, c.suggestsForce) << run->err();
+  }
+}
+
+// A file that appears under the chosen name during the capture is kept, and
+// so is the dump: beside it, under a name the message gives.
+TEST_F(CliFlows, FileThatAppearsDuringTheCaptureKeepsTheDumpBesideIt) {
+  startSim({"--blocks", "1", "--block-size", "3000", "--rate", "midi", "--save-sent",
+            file("sent.syx").string(), "--dump-after", "0.8"});
+  auto run = cli(onPort({"dump", "-q", "-o", "dump.syx"}));
+  ASSERT_TRUE(sim->line_starting("dump: start"));
+  WriteFile(file("dump.syx"), {1, 2, 3});
+  EXPECT_EQ(run->wait(), kExitFileFailed) << run->err();
+  EXPECT_EQ(ReadFile(file("dump.syx")), (Bytes{1, 2, 3}));
+  std::optional<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(folder.path())) {
+    if (entry.path().filename().string().starts_with("dump.partial-")) kept = entry.path();
+  }
+  ASSERT_TRUE(kept) << run->err();
+  EXPECT_EQ(ReadFile(*kept), ReadFile(file("sent.syx")));
+  EXPECT_NE(run->err().find("appeared during the capture"), std::string::npos) << run->err();
+  EXPECT_NE(run->err().find("is kept in " + kept->filename().string()), std::string::npos)
+      << run->err();
+}
+
+TEST_F(CliFlows, HangUpEndsTheChordWithItsNoteOff) {
+  startSim({"--save-received", file("got.bin").string(), "--idle-ms", "1500"});
+  auto run = cli(onPort({"send", "--chord"}));
+  ASSERT_TRUE(sim->line_starting("link: open"));
+  std::this_thread::sleep_for(milliseconds(900));
+  run->signal(SIGHUP);
+  EXPECT_EQ(run->wait(), kExitInterrupted) << run->err();
+  ASSERT_TRUE(sim->line_starting("received:"));
+  const Bytes got = ReadFile(file("got.bin"));
+  ASSERT_GE(got.size(), 7u);
+  EXPECT_EQ(Bytes(got.end() - 7, got.end()), (Bytes{0x80, 0x3C, 0x50, 0x40, 0x50, 0x43, 0x50}));
+}
+
+// Blanks separate bytes: a lone digit is a byte of its own.
+TEST_F(CliFlows, LoneHexDigitsAreBytesOfTheirOwn) {
+  startSim({"--save-received", file("got.bin").string(), "--idle-ms", "400"});
+  auto run = cli(onPort({"send", "F0 7E 7F 6 1 F7"}));
+  ASSERT_EQ(run->wait(), kExitDone) << run->err();
+  ASSERT_TRUE(sim->line_starting("received:"));
+  EXPECT_EQ(ReadFile(file("got.bin")), (Bytes{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}));
+}
+
+// Request files and check go through the window's reader: no unbounded
+// read, no wait on a pipe, and each file of check on its own.
+TEST_F(CliFlows, RequestFilesAreReadWithTheReadersLimitAndRefusals) {
+  fs::create_directories(file("folder"));
+  ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
+  { std::ofstream big(file("big.syx")); }
+  fs::resize_file(file("big.syx"), 100u * 1024 * 1024);
+  for (const char* request : {"fifo", "/dev/zero", "big.syx", "folder", "missing.syx"}) {
+    auto run = cli({"dump", "-p", "/dev/telvano-no-such-port", "-c", "usb", "--request-file",
+                    request, "-o", "dump.syx"});
+    EXPECT_EQ(run->wait(milliseconds(5000)), kExitFileFailed) << request << run->err();
+  }
+  // Raw bytes and hex text are both a request: the run goes on to the port.
+  WriteFile(file("raw.syx"), {0xF0, 0x43, 0x20, 0x09, 0xF7});
+  const std::string hex = "F0 43 20 09 F7\n";
+  WriteFile(file("hex.txt"), Bytes(hex.begin(), hex.end()));
+  for (const char* request : {"raw.syx", "hex.txt"}) {
+    auto run = cli({"dump", "-p", "/dev/telvano-no-such-port", "-c", "usb", "--request-file",
+                    request, "-o", "dump.syx"});
+    EXPECT_EQ(run->wait(), kExitPortFailed) << request << run->err();
+  }
+}
+
+TEST_F(CliFlows, CheckGoesOnPastAFileItCannotRead) {
+  fs::create_directories(file("folder"));
+  WriteFile(file("good.syx"), Dump({100}));
+  { std::ofstream huge(file("huge.syx")); }
+  fs::resize_file(file("huge.syx"), 100u * 1024 * 1024);
+  auto run = cli({"check", "folder", "/dev/zero", "huge.syx", "good.syx"});
+  EXPECT_EQ(run->wait(milliseconds(5000)), kExitFileFailed) << run->err();
+  const Bytes out = run->out();
+  EXPECT_NE(std::string(out.begin(), out.end()).find("good.syx: 100 bytes"), std::string::npos);
+  EXPECT_NE(run->err().find("huge.syx: File too big !"), std::string::npos) << run->err();
+  EXPECT_NE(run->err().find("not checked: folder, /dev/zero, huge.syx"), std::string::npos)
+      << run->err();
+}
+
+TEST_F(CliFlows, AConverterNobodyChoseIsSaid) {
+  auto run = cli({"send", "-p", "/dev/telvano-no-such-port", "--chord"});
+  EXPECT_EQ(run->wait(), kExitPortFailed);
+  EXPECT_NE(run->err().find("converter: cts at 38400 Bd"), std::string::npos) << run->err();
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ std::string CliPath() {
   return (fs::path(sim_kit::sim_path()).parent_path() / "telvano-cli").string();
 }
 
-CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& folder) {
+CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& folder,
+                       Output output) {
   static std::atomic<int> runs{0};
   const int run = ++runs;
   outPath_ = folder / ("cli-out-" + std::to_string(run));
@@ -29,10 +30,14 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& fol
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const std::string config = (folder / "config").string();
+  int pipeEnds[2] = {-1, -1};
+  if (output == Output::UnreadPipe && pipe2(pipeEnds, O_CLOEXEC) == 0) pipeRead_ = pipeEnds[0];
   pid_ = fork();
   if (pid_ == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = output == Output::UnreadPipe
+                        ? pipeEnds[1]
+                        : open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(127);
     dup2(in, 0);
@@ -42,6 +47,7 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& fol
     execv(path.c_str(), argv.data());
     _exit(127);
   }
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
 }
 
 CliProcess::~CliProcess() {
@@ -49,6 +55,7 @@ CliProcess::~CliProcess() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  if (pipeRead_ >= 0) close(pipeRead_);
 }
 
 int CliProcess::wait(std::chrono::milliseconds limit) {

@@ -17,8 +17,13 @@ namespace telvano {
 
 class CliProcess {
  public:
+  // Where its standard output goes: a file of the folder, or a pipe that
+  // the test holds and never reads (a reader that stopped).
+  enum class Output { File, UnreadPipe };
+
   // Starts build/telvano-cli with `args` in `folder`.
-  CliProcess(const std::vector<std::string>& args, const std::filesystem::path& folder);
+  CliProcess(const std::vector<std::string>& args, const std::filesystem::path& folder,
+             Output output = Output::File);
   // Kills it if it still runs.
   ~CliProcess();
   CliProcess(const CliProcess&) = delete;
@@ -37,6 +42,7 @@ class CliProcess {
   std::filesystem::path outPath_;
   std::filesystem::path errPath_;
   int status_ = -1;
+  int pipeRead_ = -1;
 };
 
 // build/telvano-cli, beside the simulator.

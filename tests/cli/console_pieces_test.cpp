@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/console_window.h"
+#include "cli/duration_text.h"
 #include "cli/exit_status.h"
 #include "cli/progress_line.h"
 
@@ -66,7 +67,13 @@ TEST(ExitStatus, TheCauseThatExplainsTheOthersWins) {
   const Case table[] = {
       {{}, 0},
       {{.doubtful = true}, 1},
-      {{.nothingArrived = true}, 5},
+      {{.timedOut = true}, 5},
+      {{.timedOut = true, .doubtful = true}, 5},
+      {{.notSent = true}, 7},
+      {{.notSent = true, .timedOut = true}, 7},
+      {{.overloaded = true, .doubtful = true}, 8},
+      {{.overloaded = true, .fileFailed = true}, 8},
+      {{.linkLost = true, .overloaded = true}, 4},
       {{.fileFailed = true, .doubtful = true}, 6},
       {{.linkLost = true, .doubtful = true}, 4},
       {{.linkLost = true, .fileFailed = true}, 4},
@@ -76,6 +83,12 @@ TEST(ExitStatus, TheCauseThatExplainsTheOthersWins) {
       {{.portFailed = true}, 3},
   };
   for (const Case& c : table) EXPECT_EQ(ExitStatusFor(c.facts), c.status);
+}
+
+TEST(DurationText, IsWrittenAsPeopleWriteIt) {
+  const std::pair<double, const char*> table[] = {
+      {0.5, "0.5 s"}, {30, "30 s"}, {2.25, "2.25 s"}, {0.001, "0.001 s"}, {86400, "86400 s"}};
+  for (const auto& [seconds, text] : table) EXPECT_EQ(DurationText(seconds), text);
 }
 
 TEST(LogLines, CountsAreLeftToTheProgressLine) {

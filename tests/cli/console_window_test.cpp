@@ -3,7 +3,9 @@
 // and the progress line fed from setProgress.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -118,6 +120,22 @@ TEST_F(ConsoleWindowTest, ProgressCountsTheBlocksInTheBufferAndQuietShowsNone) {
   quiet.setProgress(0, 0);
   EXPECT_EQ(Contents(quietOut), "");
   std::fclose(quietOut);
+}
+
+// A write that pauses after each block: the bar it is fed counts the pauses
+// as bytes, the line shows the bytes handed to the port and the blocks among
+// them, never past the data.
+TEST_F(ConsoleWindowTest, WriteProgressCountsBytesNotPauses) {
+  const uint8_t file[] = {0xF0, 1, 0xF7, 0xF0, 2, 0xF7, 0xF0, 3, 0xF7};
+  std::copy(std::begin(file), std::end(file), state->DataBuffer.begin());
+  // Whatever lies in the buffer past the file is no block of it.
+  for (std::size_t i = 9; i < 400; i += 2) state->DataBuffer[i] = 0xF7;
+  state->WriteTotal = 9;
+  state->DataCursor = 6;
+  ConsoleWindow window = make(false, true);
+  window.setProgress(6 + 2 * 150, 9 + 2 * 150);
+  window.setProgress(0, 0);
+  EXPECT_EQ(Contents(messages), "\rwrite: 6 of 9 bytes (66%), 2 blocks\x1b[K\r\x1b[K");
 }
 
 TEST(PortListOutput, TextAndJson) {

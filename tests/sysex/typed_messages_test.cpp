@@ -61,7 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"PlainText", "hello", Kind::Text, {}, ""},
         TypedCase{"HexWithoutTheEnd", "F0 43 20 09", Kind::Text, {}, ""},
         TypedCase{"HexWithoutTheStart", "43 20 09 F7", Kind::Text, {}, ""},
-        TypedCase{"OddDigits", "F0 4 F7", Kind::Text, {}, ""},
+        // Blanks separate bytes: a lone digit is a byte of its own, never
+        // the half of one beside it.
+        TypedCase{"LoneDigitIsAByte", "F0 4 F7", Kind::SysEx, {0xF0, 0x04, 0xF7}, ""},
+        TypedCase{"LoneDigitsDoNotMerge", "F0 7E 7F 6 1 F7", Kind::SysEx,
+                  {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}, ""},
+        TypedCase{"OddWordIsRefusedWithItsPlace", "F0 43 209 F7", Kind::Refused, {},
+                  "word 3 has an odd number of hex digits"},
+        TypedCase{"OddWithoutBlanks", "F0432F7", Kind::Text, {}, ""},
         TypedCase{"NotHex", "F0 4G F7", Kind::Text, {}, ""},
         TypedCase{"HalfAPlaceholder", "F0 41 ?1 F7", Kind::Text, {}, ""},
         TypedCase{"RealTimeInside", "F0 43 FE 20 09 F7", Kind::Refused, {}, "real-time byte FE"},

@@ -205,6 +205,22 @@ TEST(DumpRequest, TheEchoShowsTheFilledInChecksumAndARefusalSaysWhy) {
   EXPECT_EQ(f.window.effects.back(), "beep");
 }
 
+// The window reads typed hex by the command line's rule: blanks separate
+// bytes, a lone digit is a byte of its own, an odd longer word is refused.
+TEST(DumpRequest, LoneDigitsAreBytesAndAnOddWordIsRefusedWithItsPlace) {
+  RequestFixture f;
+  f.type("F0 7E 7F 6 1 F7");
+  Button_SendClick(f.ctx);
+  ASSERT_EQ(f.link.blocks.size(), 1u);
+  EXPECT_EQ(f.link.blocks[0].bytes, (Bytes{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}));
+
+  f.type("F0 7E 7F 061 F7");
+  Button_SendClick(f.ctx);
+  EXPECT_EQ(f.link.blocks.size(), 1u) << "nothing more sent";
+  EXPECT_NE(f.window.log.back().find("word 4 has an odd number of hex digits"), std::string::npos)
+      << f.window.log.back();
+}
+
 // More than a write chunk: sent in chunks, each once the one before has left.
 TEST(DumpRequest, LongMessagesGoOutInChunksPacedByTheLine) {
   RequestFixture f;

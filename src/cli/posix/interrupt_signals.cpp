@@ -28,8 +28,14 @@ InterruptSignals::InterruptSignals() {
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a write blocked on standard output returns with EINTR,
+  // so a signal ends a run whose reader stopped reading.
+  action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A terminal or an ssh session that closes: the same orderly end, or a
+  // chord would be left sounding and a dump lost.
+  sigaction(SIGHUP, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
 }
 
