@@ -4,9 +4,11 @@
 
 #include "cli/cli_runner.h"
 #include "cli/command_line_arguments.h"
+#include "cli/standard_streams.h"
 
 using namespace telvano;
 
 int main(int argc, char** argv) {
+  PrepareStandardStreams();
   return RunCli(CommandLineArguments(argc, argv));
 }

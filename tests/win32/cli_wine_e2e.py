@@ -92,10 +92,11 @@ def without_clock_and_sensing(data):
 
 
 def sysex_dump(sizes):
-    """Blocks of the given sizes, F0 .. F7, each with bytes of its own."""
+    """Blocks of the given sizes, F0 .. F7, each with bytes of its own, under
+    the non-commercial ID (7D), which carries no checksum to judge."""
     out = bytearray()
     for index, size in enumerate(sizes):
-        out += bytes([0xF0, 0x43, 0x00]) + bytes((index * 13 + i) % 0x80 for i in range(size - 4))
+        out += bytes([0xF0, 0x7D, 0x00]) + bytes((index * 13 + i) % 0x80 for i in range(size - 4))
         out += b'\xF7'
     return bytes(out)
 
