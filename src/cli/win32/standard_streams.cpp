@@ -36,7 +36,8 @@ DWORD WINAPI WriteJob(void* argument) {
   delete static_cast<std::shared_ptr<OutputJob>*>(argument);
   while (job->written < job->bytes.size() && !job->stop) {
     const std::size_t left = job->bytes.size() - job->written;
-    const DWORD chunk = static_cast<DWORD>(left < 65536 ? left : 65536);
+    // Small pieces: the caller sees a slow reader's progress between them.
+    const DWORD chunk = static_cast<DWORD>(left < 4096 ? left : 4096);
     DWORD n = 0;
     if (!WriteFile(job->out, job->bytes.data() + job->written, chunk, &n, nullptr)) {
       job->error = GetLastError();
