@@ -24,6 +24,7 @@ import time
 
 EXIT_DONE = 0
 EXIT_LINK_LOST = 4
+EXIT_INTERRUPTED = 130
 
 
 class Failed(Exception):
@@ -191,29 +192,48 @@ def write_compare(case):
     check('Memory bulk loading completed.' in err, err)
 
 
-def lost_link(case):
-    """The synthesizer's side goes away mid-dump: the complete block is kept."""
+def cut_dump(case, cut):
+    """A dump of three 3000-byte blocks at MIDI speed, cut (by `cut`) while
+    its second block is under way; telvano-cli's exit status and messages."""
     case.start_sim(['--blocks', '3', '--block-size', '3000', '--gap-ms', '100', '--rate', 'midi',
                     '--dump-after', '0.8'])
     process = case.start_cli(['dump', '--multi', '-o', 'dump.syx'])
     try:
         check(case.sim.line_starting('dump: start', 30) is not None,
               f'the dump did not start: {case.sim.lines}')
-        # At MIDI speed a block takes about a second: the second is under way.
+        # A block takes about a second: the second is under way.
         time.sleep(1.5)
-        case.sim.process.kill()
-        case.sim.process.wait()
+        cut(process)
         _, err = process.communicate(timeout=60)
     finally:
         if process.poll() is None:
             process.kill()
             process.wait()
     err = err.decode('utf-8', 'replace')
-    check(process.returncode == EXIT_LINK_LOST, f'exit status {process.returncode}\n{err}')
-    check('Connection lost: ' in err, err)
-    kept = case.read('dump.syx')
+    kept = case.read('dump.syx') if os.path.exists(case.path('dump.syx')) else b''
     check(len(kept) == 3000 and kept[0] == 0xF0 and kept[-1] == 0xF7,
-          f'dump.syx: {len(kept)} bytes, not the first block whole')
+          f'dump.syx: {len(kept)} bytes, not the first block whole\n{err}')
+    return process.returncode, err
+
+
+def lost_link(case):
+    """The synthesizer's side goes away mid-dump: the complete block is kept."""
+    def unplug(_):
+        case.sim.process.kill()
+        case.sim.process.wait()
+    status, err = cut_dump(case, unplug)
+    check(status == EXIT_LINK_LOST, f'exit status {status}\n{err}')
+    check('Connection lost: ' in err, err)
+
+
+def interrupt(case):
+    """Ctrl-C mid-dump (Wine turns SIGINT into the console's Ctrl-C): the
+    complete block is kept and the port released."""
+    status, err = cut_dump(case, lambda process: process.send_signal(signal.SIGINT))
+    check(status == EXIT_INTERRUPTED, f'exit status {status}\n{err}')
+    check('Interrupted.' in err, err)
+    closed = case.sim.line_starting('link: closed', 15)
+    check(closed is not None, f'the port was not released: {case.sim.lines}')
 
 
 # Each case's COM port.
@@ -222,6 +242,7 @@ CASES = {
     'dump_multi': (dump_multi, 'COM11'),
     'write_compare': (write_compare, 'COM4'),
     'lost_link': (lost_link, 'COM12'),
+    'interrupt': (interrupt, 'COM6'),
 }
 
 
