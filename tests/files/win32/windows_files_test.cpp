@@ -15,6 +15,7 @@
 #include "files/file_bytes.h"
 #include "files/file_kind.h"
 #include "files/new_file.h"
+#include "files/output_path.h"
 #include "files/replace_file.h"
 #include "files/settings_file.h"
 #include "files/sysex_file_reader.h"
@@ -320,6 +321,55 @@ TEST(WindowsNewFile, IsMadeOnceWithItsBytesAndNeverReplacesOne) {
   EXPECT_EQ(CheckFolderTakesNewFiles(Utf8Text(dir.path())), 0);
   EXPECT_EQ(CheckFolderTakesNewFiles(path), ENOTDIR);
   EXPECT_EQ(CheckFolderTakesNewFiles(dir / "gone"), ENOENT);
+}
+
+// The dump's output path is judged before the capture, with Windows' names.
+TEST(WindowsOutputPath, IsJudgedBeforeTheCapture) {
+  TempFolder dir{"telvano-win"};
+  const std::string existing = Join(dir.path(), kNonAsciiName);
+  WriteBytes(existing, {1});
+  fs::create_directory(dir.path() / "folder.syx");
+  struct Case {
+    std::string path;
+    bool replace;
+    FileCause cause;
+    int error;
+  };
+  const Case cases[] = {
+      {Join(dir.path(), "new-\xC3\xBC.syx"), false, FileCause::Errno, 0},
+      {existing, false, FileCause::Exists, 0},
+      {existing, true, FileCause::Errno, 0},
+      {dir / "folder.syx", true, FileCause::Errno, EISDIR},
+      {"COM3", true, FileCause::NotRegular, 0},
+      {dir / "nul.syx", true, FileCause::NotRegular, 0},
+      {dir / "gone\\dump.syx", false, FileCause::Errno, ENOENT},
+      {existing + "\\dump.syx", false, FileCause::Errno, ENOTDIR},
+      {"", false, FileCause::Errno, ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const FileResult result = CheckOutputPath(c.path, c.replace);
+    EXPECT_EQ(result.cause, c.cause);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.ok(), c.cause == FileCause::Errno && c.error == 0);
+  }
+}
+
+TEST(WindowsOutputPath, APartialDumpIsKeptBesideTheChosenFileUnderANewName) {
+  TempFolder dir{"telvano-win"};
+  const std::string chosen = Join(dir.path(), "Gr\xC3\xBC\xC3\x9F" "e.syx");
+  WriteBytes(chosen, {1, 2});
+  std::string first;
+  ASSERT_TRUE(SavePartialDump(chosen, Pattern(3000), first).ok());
+  std::string second;
+  ASSERT_TRUE(SavePartialDump(chosen, Pattern(10), second).ok());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(ReadBytes(first), Pattern(3000));
+  EXPECT_EQ(ReadBytes(second), Pattern(10));
+  EXPECT_EQ(ReadBytes(chosen), (Bytes{1, 2}));
+  const std::string name = Utf8Text(Utf8Path(first).filename());
+  EXPECT_EQ(name.rfind("Gr\xC3\xBC\xC3\x9F" "e.partial-", 0), 0u) << name;
+  EXPECT_EQ(Utf8Text(Utf8Path(first).parent_path()), Utf8Text(dir.path()));
 }
 
 }  // namespace
