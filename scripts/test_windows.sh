@@ -63,9 +63,4 @@ ctest --test-dir build-win64 --output-on-failure -j"$jobs"
 echo "== Windows i686 build (mingw-w64), built and linked only"
 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/mingw-w64-i686.cmake" \
       -DTELVANO_GUI=OFF -DTELVANO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-if cmake --build build-win32 --target help | grep -q 'telvano-cli'; then
-  cmake --build build-win32 -j"$jobs" --target telvano-cli
-else
-  # Until the command line builds for Windows, the layers below it.
-  cmake --build build-win32 -j"$jobs" --target telvano_commands
-fi
+cmake --build build-win32 -j"$jobs" --target telvano-cli
