@@ -9,8 +9,10 @@ telvano-cli.exe runs under Wine on that port with the CTS converter (38400 Bd).
 
 CASE is one of the functions named in CASES. Each case has a COM port of its
 own, so that the cases may run side by side; two of them are above COM9,
-whose names Windows reaches only as \\\\.\\COMnn. Exit status 0 when the case
-held, 1 with the reasons otherwise.
+whose names Windows reaches only as \\\\.\\COMnn. None is one that Wine maps to
+a serial device of the machine itself (COM1 and on, one for each /dev/ttyS*
+and USB converter it finds). Exit status 0 when the case held, 1 with the
+reasons otherwise.
 """
 import os
 import queue
@@ -25,6 +27,10 @@ import time
 EXIT_DONE = 0
 EXIT_LINK_LOST = 4
 EXIT_INTERRUPTED = 130
+# Letters outside every single-byte code page: the name goes through the
+# wide command line and the wide file calls, and comes back in the messages
+# as UTF-8.
+NON_ASCII_NAME = 'Gr\u00fc\u00dfe-\u03b1-\u97f3.syx'
 
 
 class Failed(Exception):
@@ -110,6 +116,7 @@ class Case:
         self.com = com
         self.folder = tempfile.mkdtemp(prefix='telvano-wine-e2e-')
         self.sim = None
+        self.pty = None
         self.link = os.path.join(os.environ['WINEPREFIX'], 'dosdevices', com.lower())
 
     def start_sim(self, args):
@@ -119,13 +126,23 @@ class Case:
         os.makedirs(os.path.dirname(self.link), exist_ok=True)
         if os.path.lexists(self.link):
             os.unlink(self.link)
-        os.symlink(port.split(' ', 1)[1], self.link)
+        self.pty = port.split(' ', 1)[1]
+        os.symlink(self.pty, self.link)
+
+    def check_link(self):
+        """The COM port must still be the simulator's pseudo-terminal: Wine's
+        device manager, when it starts, makes links of its own in dosdevices."""
+        check(os.path.islink(self.link) and os.readlink(self.link) == self.pty,
+              f'{self.link} is no longer the simulator\'s pseudo-terminal')
 
     def start_cli(self, args):
         """telvano-cli.exe COMMAND -p COMn -c cts ARGS, in the case's folder."""
+        self.check_link()
         command = [self.wine, self.cli, args[0], '-p', self.com, '-c', 'cts', *args[1:]]
+        # Wine reads the arguments in the locale's encoding: UTF-8 here.
+        environment = dict(os.environ, LANG='C.UTF-8', LC_ALL='C.UTF-8')
         return subprocess.Popen(command, cwd=self.folder, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
 
     def run_cli(self, args, limit_s=60):
         process = self.start_cli(args)
@@ -142,25 +159,27 @@ class Case:
     def close(self):
         if self.sim:
             self.sim.stop()
-        if os.path.lexists(self.link):
+        if self.pty and os.path.islink(self.link) and os.readlink(self.link) == self.pty:
             os.unlink(self.link)
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
 def dump_single(case):
-    """One block of 4000 bytes, real-time bytes mixed in, into a file."""
+    """One block of 4000 bytes, real-time bytes mixed in, into a file whose
+    name has letters outside the code page."""
     case.start_sim(['--blocks', '1', '--block-size', '4000', '--rate', '10x', '--clock',
                     '--sensing', '--dump-after', '0.8', '--save-sent', case.path('sent.bin')])
-    status, _, err = case.run_cli(['dump', '-o', 'dump.syx'])
+    status, _, err = case.run_cli(['dump', '-o', NON_ASCII_NAME])
     check(status == EXIT_DONE, f'exit status {status}\n{err}')
+    check(f'File {NON_ASCII_NAME} has been saved.' in err, err)
     sent = case.sim.line_starting('sent: ')
     check(sent is not None, f'the simulator sent nothing: {case.sim.lines}')
     sent_bytes = case.read('sent.bin')
     expected = without_clock_and_sensing(sent_bytes)
-    got = case.read('dump.syx')
+    got = case.read(NON_ASCII_NAME)
     check(len(expected) == 4000, f'the simulator sent {len(expected)} SysEx bytes')
     check(len(sent_bytes) > len(expected), 'the line carried no clock bytes to drop')
-    check(got == expected, f'dump.syx: {len(got)} bytes, not the {len(expected)} sent')
+    check(got == expected, f'{NON_ASCII_NAME}: {len(got)} bytes, not the {len(expected)} sent')
 
 
 def dump_multi(case):
@@ -176,13 +195,15 @@ def dump_multi(case):
 
 
 def write_compare(case):
-    """A file of three blocks written to the synthesizer, compared there."""
+    """A file of three blocks, with a name outside the code page, written to
+    the synthesizer and compared there."""
     data = sysex_dump([1000, 2500, 40])
-    with open(case.path('patch.syx'), 'wb') as f:
+    with open(case.path(NON_ASCII_NAME), 'wb') as f:
         f.write(data)
-    case.start_sim(['--expect', case.path('patch.syx'), '--idle-ms', '700'])
-    status, _, err = case.run_cli(['write', '--multi', 'patch.syx'])
+    case.start_sim(['--expect', case.path(NON_ASCII_NAME), '--idle-ms', '700'])
+    status, _, err = case.run_cli(['write', '--multi', NON_ASCII_NAME])
     check(status == EXIT_DONE, f'exit status {status}\n{err}')
+    check(f'File {NON_ASCII_NAME} has been read.' in err, err)
     received = case.sim.line_starting('received:')
     check(received is not None, f'nothing received: {case.sim.lines}')
     check(field(received, 'bytes') == str(len(data)), received)
@@ -238,11 +259,11 @@ def interrupt(case):
 
 # Each case's COM port.
 CASES = {
-    'dump_single': (dump_single, 'COM3'),
-    'dump_multi': (dump_multi, 'COM11'),
-    'write_compare': (write_compare, 'COM4'),
-    'lost_link': (lost_link, 'COM12'),
-    'interrupt': (interrupt, 'COM6'),
+    'dump_single': (dump_single, 'COM7'),
+    'dump_multi': (dump_multi, 'COM21'),
+    'write_compare': (write_compare, 'COM8'),
+    'lost_link': (lost_link, 'COM22'),
+    'interrupt': (interrupt, 'COM9'),
 }
 
 
@@ -256,6 +277,11 @@ def main():
               'passes it as TELVANO_LINUX_SYNTH_SIM)')
         return 1
     body, com = CASES[name]
+    # Wine's services (its device manager among them) start with the first
+    # program of a wineserver's life, and make their own links then: they
+    # must be up before the case makes its link.
+    subprocess.run([wine, 'cmd', '/c', 'exit'], stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
     case = Case(wine, cli, sim_path, com)
     try:
         body(case)
