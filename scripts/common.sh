@@ -10,6 +10,10 @@ TELVANO_CLI_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libcli
 # What making the Debian package adds: dpkg-shlibdeps for its dependencies,
 # and `file`, which CPack uses to find the programs in it.
 TELVANO_PACKAGE_PACKAGES=(dpkg-dev file)
+# What the Windows build and its tests add (scripts/test_windows.sh): the
+# mingw-w64 cross compilers, Wine to run the programs, and NSIS and zip for
+# the Windows package.
+TELVANO_WINDOWS_PACKAGES=(mingw-w64 wine64 nsis zip)
 # What only the tests add: the checks of the installed files and of the
 # package (lintian).
 TELVANO_TEST_PACKAGES=("${TELVANO_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db

@@ -9,7 +9,8 @@
 # The soak of the real window runs 200 rounds in the normal build and fewer
 # (SOAK_ROUNDS) under the sanitizers.
 # and, after the normal build, checks the install and the Debian package
-# (scripts/check_install.sh).
+# (scripts/check_install.sh); then the Windows builds under Wine
+# (scripts/test_windows.sh: build-win64/, build-win32/).
 # Any failure or sanitizer report fails the script.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/common.sh"
@@ -44,3 +45,5 @@ cmake --build build-tsan -j"$jobs" --target serial_tests integration_tests e2e_t
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp" \
 SOAK_ROUNDS=50 \
   ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(serial|integration|e2e|tools|ui|soak|cli):'
+
+"$here/scripts/test_windows.sh"

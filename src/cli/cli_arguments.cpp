@@ -29,7 +29,8 @@ struct PortFlags {
 // The options of every command that opens the port.
 void AddPortOptions(CLI::App& command, PortFlags& flags, CliRequest& request) {
   command.add_option("-p,--port", flags.port,
-                     "serial port (ttyUSB0, /dev/serial/by-id/...); default: the window's")
+                     "serial port (ttyUSB0, /dev/serial/by-id/... on Linux; COM3 on Windows); "
+                     "default: the window's")
       ->type_name("PORT");
   command.add_option("-c,--converter", flags.converter,
                      "converter: cts, rts (RS-232 handshakes) or usb (31250 Bd); default: the "

@@ -195,7 +195,7 @@ class PortRun {
   ConsoleLoop& loop() { return loop_; }
   TransferContext& ctx() { return ctx_; }
   bool interrupted() const { return signals_.interrupted(); }
-  int interruptFd() const { return signals_.fd(); }
+  std::intptr_t interruptFd() const { return signals_.fd(); }
   bool linkLost() const { return opened_ && !state_->PortOpen && !closedByUs_; }
 
   // "Open port", then the settling time after it, in which the window too
@@ -369,7 +369,7 @@ bool DeliverDump(PortRun& run, const CliRequest& request) {
   if (request.output == "-") {
     // After an interrupt the complete blocks still go out, to a reader that
     // takes them.
-    const int interruptFd = run.interrupted() ? -1 : run.interruptFd();
+    const std::intptr_t interruptFd = run.interrupted() ? -1 : run.interruptFd();
     switch (WriteToStandardOutput(s.DataBuffer.data(), length, interruptFd)) {
       case OutputWrite::Written:
         run.window().message("Written to standard output (" + std::to_string(length) +

@@ -1,12 +1,12 @@
 #include "cli/console_loop.h"
 
-#include <poll.h>
-
 #include <algorithm>
+
+#include "cli/wake_signal.h"
 
 namespace telvano {
 
-ConsoleLoop::ConsoleLoop(ConsoleUiExecutor& executor, int interruptFd)
+ConsoleLoop::ConsoleLoop(ConsoleUiExecutor& executor, std::intptr_t interruptFd)
     : executor_(executor), interruptFd_(interruptFd) {}
 
 void ConsoleLoop::setTicking(bool on) {
@@ -29,10 +29,9 @@ void ConsoleLoop::serve(int maxWaitMs) {
   }
   const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
 
-  pollfd fds[2] = {{executor_.wakeFd(), POLLIN, 0}, {interruptFd_, POLLIN, 0}};
-  // The interrupt pipe is not emptied: an interrupt stays visible to every
-  // later turn, which then returns at once.
-  poll(fds, 2, static_cast<int>(std::max<long long>(0, waitMs)));
+  // The interrupts' wake-up is never cleared: an interrupt stays visible to
+  // every later turn, which then returns at once.
+  WaitForWake(executor_.wakeFd(), interruptFd_, static_cast<int>(std::max<long long>(0, waitMs)));
 
   if (executor_.runPending() > 0 && afterTasks_) afterTasks_();
 

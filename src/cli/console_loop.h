@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 #include "cli/console_ui_executor.h"
@@ -9,14 +10,15 @@ namespace telvano {
 
 // The command line's main loop, in the window's place: it runs the tasks the
 // engine's worker hands over, the 100 ms tick of Timer1 while that is
-// enabled, and the one-shot task of runAfter. It sleeps in poll() on the
-// executor's wake-up and the interrupt pipe, so it costs nothing while idle.
+// enabled, and the one-shot task of runAfter. It sleeps on the executor's
+// wake-up and the interrupts' (WaitForWake), so it costs nothing while idle.
 class ConsoleLoop {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr int kTickMs = 100;
 
-  ConsoleLoop(ConsoleUiExecutor& executor, int interruptFd);
+  // `interruptFd`: what WaitForWake() waits on for an interrupt.
+  ConsoleLoop(ConsoleUiExecutor& executor, std::intptr_t interruptFd);
 
   // Timer1: the tick runs every kTickMs while enabled.
   void setTick(std::function<void()> tick) { tick_ = std::move(tick); }
@@ -38,7 +40,7 @@ class ConsoleLoop {
 
  private:
   ConsoleUiExecutor& executor_;
-  int interruptFd_;
+  std::intptr_t interruptFd_;
   std::function<void()> tick_;
   std::function<void()> afterTasks_;
   std::function<void()> everyTurn_;

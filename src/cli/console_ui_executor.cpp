@@ -1,36 +1,10 @@
 #include "cli/console_ui_executor.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <stdexcept>
-
 namespace telvano {
 
-ConsoleUiExecutor::ConsoleUiExecutor() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe for the main loop");
-  wakeRead_ = fds[0];
-  wakeWrite_ = fds[1];
-}
+ConsoleUiExecutor::ConsoleUiExecutor() = default;
 
-ConsoleUiExecutor::~ConsoleUiExecutor() {
-  close();
-  ::close(wakeRead_);
-  ::close(wakeWrite_);
-}
-
-void ConsoleUiExecutor::wake() {
-  // A full pipe already wakes the loop; the byte is only a signal.
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = write(wakeWrite_, &byte, 1);
-}
-
-void ConsoleUiExecutor::drainWake() {
-  char bytes[64];
-  while (read(wakeRead_, bytes, sizeof bytes) > 0) {
-  }
-}
+ConsoleUiExecutor::~ConsoleUiExecutor() { close(); }
 
 void ConsoleUiExecutor::runOnUi(const std::function<void()>& task) {
   auto item = std::make_shared<Item>();
@@ -44,7 +18,7 @@ void ConsoleUiExecutor::runOnUi(const std::function<void()>& task) {
   wakeSent_ = true;
   // Written without the lock, so that the woken loop does not block on it.
   lock.unlock();
-  if (wakeNow) wake();
+  if (wakeNow) wake_.notify();
   lock.lock();
   changed_.wait(lock, [&] { return item->done; });
 }
@@ -61,7 +35,7 @@ void ConsoleUiExecutor::postToUi(std::function<void()> task) {
     wakeNow = !pulling_ && !wakeSent_;
     if (wakeNow) wakeSent_ = true;
   }
-  if (wakeNow) wake();
+  if (wakeNow) wake_.notify();
 }
 
 void ConsoleUiExecutor::setDropping(bool on) {
@@ -91,7 +65,7 @@ int ConsoleUiExecutor::runPending() {
   int ran = 0;
   bool ranPosted = false;
   std::unique_lock<std::mutex> lock(mutex_);
-  drainWake();
+  wake_.clear();
   while (!queue_.empty() && !closed_) {
     std::shared_ptr<Item> item = queue_.front();
     queue_.pop_front();

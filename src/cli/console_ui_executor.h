@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "cli/wake_signal.h"
 #include "transfer/ui_executor.h"
 
 namespace telvano {
@@ -13,8 +14,8 @@ namespace telvano {
 // The hand-over of the engine's reports to the command line's main thread,
 // which plays the UI thread: the worker queues each task (and waits for it
 // in runOnUi), and the main thread runs the queue whenever its loop serves
-// pending work. A byte on wakeFd() tells the loop that something was queued,
-// so it sleeps in poll() beside the interrupt signals instead of polling.
+// pending work. The wake-up wakeFd() tells the loop that something was
+// queued, so it sleeps beside the interrupt signals instead of polling.
 // A dump arrives as a stream of posted chunks: once the loop has run a posted
 // task, it comes for the queue every kPullMs while more keep coming
 // (pulling()), and posting wakes it no more, so a capture costs 25 wake-ups a
@@ -35,8 +36,8 @@ class ConsoleUiExecutor final : public UiExecutor {
   // Main thread: runs every queued task, those queued meanwhile included.
   // Returns how many ran.
   int runPending();
-  // Readable while tasks may be waiting; runPending() empties it.
-  int wakeFd() const { return wakeRead_; }
+  // Set while tasks may be waiting (see WaitForWake); runPending() clears it.
+  std::intptr_t wakeFd() const { return wake_.handle(); }
   // Main thread: the last run took a posted task, so the loop must come for
   // the queue within kPullMs without being woken.
   bool pulling() const { return pulling_; }
@@ -51,8 +52,6 @@ class ConsoleUiExecutor final : public UiExecutor {
     std::function<void()> posted;
     bool done = false;
   };
-  void wake();
-  void drainWake();
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -64,8 +63,7 @@ class ConsoleUiExecutor final : public UiExecutor {
   // the one that writes it.
   bool pulling_ = false;
   bool closed_ = false;
-  int wakeRead_ = -1;
-  int wakeWrite_ = -1;
+  WakeSignal wake_;
 };
 
 }  // namespace telvano

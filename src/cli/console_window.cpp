@@ -1,9 +1,8 @@
 #include "cli/console_window.h"
 
-#include <sys/stat.h>
-
 #include <thread>
 
+#include "files/file_kind.h"
 #include "sysex/sysex_bytes.h"
 
 namespace telvano {
@@ -119,8 +118,8 @@ bool ConsoleWindow::askYesNo(const std::string& text) {
 }
 
 bool ConsoleWindow::fileExists(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0;
+  int error = 0;
+  return KindOfFile(path, error) != FileKind::Missing;
 }
 
 void ConsoleWindow::pause(int milliseconds) {

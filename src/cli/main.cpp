@@ -3,9 +3,12 @@
 #include <vector>
 
 #include "cli/cli_runner.h"
+#include "cli/command_line_arguments.h"
+#include "cli/standard_streams.h"
 
 using namespace telvano;
 
 int main(int argc, char** argv) {
-  return RunCli(std::vector<std::string>(argv, argv + argc));
+  PrepareStandardStreams();
+  return RunCli(CommandLineArguments(argc, argv));
 }

@@ -18,11 +18,18 @@ const char* Verb(FileStep step) {
   return "";
 }
 
+// The C library's words for an errno; Windows' has none for a few that the
+// file operations give, and gets those of Linux's.
+std::string ErrnoText(int error) {
+  if (error == ELOOP) return "Too many levels of symbolic links";
+  return std::strerror(error);
+}
+
 }  // namespace
 
 std::string FileFailureReason(const FileResult& result) {
   switch (result.cause) {
-    case FileCause::Errno: return std::strerror(result.error);
+    case FileCause::Errno: return ErrnoText(result.error);
     case FileCause::NotRegular: return "Not a regular file";
     case FileCause::Empty: return "the file is empty";
     case FileCause::Unstorable: return "the value cannot be stored in it";

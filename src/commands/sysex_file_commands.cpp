@@ -1,9 +1,5 @@
 #include "commands/sysex_file_commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +9,7 @@
 #include <vector>
 
 #include "commands/file_failure_text.h"
+#include "files/file_kind.h"
 #include "files/replace_file.h"
 #include "files/sysex_file_reader.h"
 #include "transfer/dump_report.h"
@@ -25,11 +22,6 @@ namespace telvano {
 namespace {
 
 constexpr const char* kDefaultExtension = "syx";
-
-bool IsSymbolicLink(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
 
 void RefuseFile(WindowOps& w, const FileResult& failure) {
   w.appendLog(FileFailureLine(failure));
@@ -121,17 +113,17 @@ void Button1Click(TransferContext& ctx) {
 
   // A device node, a pipe or a folder is never replaced by a regular file,
   // nor is a loop of links, which leads to no file at all.
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      RefuseFile(w, FileResult::Failed(FileStep::Save, path, EISDIR));
-      return;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      RefuseFile(w, FileResult::Refused(FileStep::Save, path, FileCause::NotRegular));
-      return;
-    }
-  } else if (errno == ELOOP) {
+  int kindError = 0;
+  const FileKind kind = KindOfFile(path, kindError);
+  if (kind == FileKind::Folder) {
+    RefuseFile(w, FileResult::Failed(FileStep::Save, path, EISDIR));
+    return;
+  }
+  if (kind == FileKind::Other) {
+    RefuseFile(w, FileResult::Refused(FileStep::Save, path, FileCause::NotRegular));
+    return;
+  }
+  if (kind == FileKind::Missing && kindError == ELOOP) {
     RefuseFile(w, FileResult::Failed(FileStep::Save, path, ELOOP));
     return;
   }

@@ -1,14 +1,14 @@
 #include "files/output_path.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <vector>
+
+#include "files/file_kind.h"
+#include "files/new_file.h"
+#include "files/utf8_path.h"
 
 namespace telvano {
 
@@ -17,75 +17,43 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string FolderOf(const std::string& path) {
-  const std::string folder = fs::path(path).parent_path().string();
+  const std::string folder = Utf8Text(Utf8Path(path).parent_path());
   return folder.empty() ? "." : folder;
 }
 
 // "backup" of "/x/backup.syx", "backup.bin" of "backup.bin.syx".
 std::string StemOf(const std::string& path) {
-  const fs::path name = fs::path(path).filename();
-  if (name.extension() == ".syx") return name.stem().string();
-  return name.empty() ? std::string("dump") : name.string();
+  const fs::path name = Utf8Path(path).filename();
+  if (name.extension() == ".syx") return Utf8Text(name.stem());
+  return name.empty() ? std::string("dump") : Utf8Text(name);
 }
 
 std::string TimeTag() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalTime(std::time(nullptr));
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
   return text;
-}
-
-// Writes a new file, never one that is there; 0 or the errno.
-int WriteNewFile(const std::string& path, std::span<const uint8_t> bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      ::unlink(path.c_str());
-      return error;
-    }
-    at += static_cast<std::size_t>(n);
-  }
-  const int synced = fsync(fd) == 0 ? 0 : errno;
-  if (::close(fd) != 0 || synced != 0) {
-    const int error = synced != 0 ? synced : errno;
-    ::unlink(path.c_str());
-    return error;
-  }
-  return 0;
 }
 
 }  // namespace
 
 FileResult CheckOutputPath(const std::string& path, bool replace) {
   if (path.empty()) return FileResult::Failed(FileStep::Save, path, ENOENT);
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return FileResult::Failed(FileStep::Save, path, EISDIR);
-    if (!S_ISREG(st.st_mode)) {
-      return FileResult::Refused(FileStep::Save, path, FileCause::NotRegular);
-    }
+  int error = 0;
+  const FileKind kind = KindOfFile(path, error);
+  if (kind == FileKind::Folder) return FileResult::Failed(FileStep::Save, path, EISDIR);
+  if (kind == FileKind::Other) return FileResult::Refused(FileStep::Save, path, FileCause::NotRegular);
+  if (kind == FileKind::Regular) {
     if (!replace) return FileResult::Refused(FileStep::Save, path, FileCause::Exists);
-  } else if (errno == ELOOP) {
+  } else if (error == ELOOP) {
     return FileResult::Failed(FileStep::Save, path, ELOOP);
-  } else if (struct stat link {}; lstat(path.c_str(), &link) == 0 && !replace) {
+  } else if (IsSymbolicLink(path) && !replace) {
     // A link whose file is not there yet: the save would make that file.
     return FileResult::Refused(FileStep::Save, path, FileCause::Exists);
   }
   // The save makes a temporary file in the folder and renames it there.
-  const std::string folder = FolderOf(path);
-  struct stat dir {};
-  if (stat(folder.c_str(), &dir) != 0) return FileResult::Failed(FileStep::Save, path, errno);
-  if (!S_ISDIR(dir.st_mode)) return FileResult::Failed(FileStep::Save, path, ENOTDIR);
-  if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    return FileResult::Failed(FileStep::Save, path, errno);
+  if (const int folderError = CheckFolderTakesNewFiles(FolderOf(path)); folderError != 0) {
+    return FileResult::Failed(FileStep::Save, path, folderError);
   }
   return FileResult::Done();
 }
@@ -95,19 +63,21 @@ FileResult SavePartialDump(const std::string& path, std::span<const uint8_t> byt
   const std::string stem = StemOf(path) + ".partial-" + TimeTag();
   // Beside the chosen file, then in the working folder (once, when that is
   // where it was to go), then in the temporary folder.
-  const std::string folder = fs::path(path).parent_path().string();
+  const fs::path folder = Utf8Path(path).parent_path();
   std::vector<fs::path> folders;
-  if (!folder.empty()) folders.emplace_back(folder);
+  if (!folder.empty()) folders.push_back(folder);
   folders.emplace_back();
-  const char* tmp = std::getenv("TMPDIR");
-  folders.emplace_back(tmp && *tmp ? tmp : "/tmp");
+  // $TMPDIR or /tmp on Linux, %TMP% or %TEMP% on Windows.
+  std::error_code ec;
+  const fs::path temporary = fs::temp_directory_path(ec);
+  folders.push_back(ec ? fs::path("/tmp") : temporary);
   FileResult last;
   for (const fs::path& place : folders) {
     // A dump kept in the same second as another gets a number of its own.
     for (int number = 1; number < 100; ++number) {
       const std::string name =
           stem + (number == 1 ? std::string() : "-" + std::to_string(number)) + ".syx";
-      const std::string file = place.empty() ? name : (place / name).string();
+      const std::string file = place.empty() ? name : Utf8Text(place / Utf8Path(name));
       const int error = WriteNewFile(file, bytes);
       if (error == 0) {
         savedAt = file;

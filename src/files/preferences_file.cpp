@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/replace_file.h"
+#include "files/utf8_path.h"
 
 namespace telvano {
 
@@ -15,7 +16,7 @@ constexpr const char* kLastFolderKey = "last-folder";
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
-  std::ifstream in(path);
+  std::ifstream in(Utf8Path(path));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
@@ -32,7 +33,7 @@ bool IsLineOf(const std::string& line, const std::string& key) {
 std::string PreferencesFile::path() const {
   const std::string& folder = settings_.directory();
   if (folder.empty()) return kFileName;
-  return (std::filesystem::path(folder) / kFileName).string();
+  return Utf8Text(Utf8Path(folder) / kFileName);
 }
 
 std::optional<std::string> PreferencesFile::value(const std::string& key) const {
@@ -81,7 +82,7 @@ FileResult PreferencesFile::setValue(const std::string& key, const std::string& 
 
   if (!settings_.directory().empty()) {
     std::error_code ec;
-    std::filesystem::create_directories(settings_.directory(), ec);
+    std::filesystem::create_directories(Utf8Path(settings_.directory()), ec);
   }
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
@@ -96,8 +97,8 @@ FileResult PreferencesFile::setLastFolder(const std::string& folder) {
 
 std::string DialogStartFolder(const std::string& lastFolder, const char* home) {
   std::error_code ec;
-  if (!lastFolder.empty() && std::filesystem::is_directory(lastFolder, ec)) return lastFolder;
-  if (home != nullptr && std::filesystem::is_directory(home, ec)) return home;
+  if (!lastFolder.empty() && std::filesystem::is_directory(Utf8Path(lastFolder), ec)) return lastFolder;
+  if (home != nullptr && std::filesystem::is_directory(Utf8Path(home), ec)) return home;
   return {};
 }
 

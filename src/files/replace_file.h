@@ -20,8 +20,15 @@ namespace telvano {
 // permission bits, a new one gets those of a plain create (0666 less the
 // umask).
 //
+// On Windows the name is UTF-8 and goes to the wide calls; the new file
+// takes the old one's place with ReplaceFileW, which keeps its attributes
+// and access rules, or with a write-through MoveFileExW when there was none.
+// A folder is refused (EISDIR), and so is a device name (NUL, COM3, ...),
+// which is never opened.
+//
 // On failure the result names the step Save, the path given and the errno
-// of what failed; the temporary file is removed then.
+// of what failed (a Windows error as its nearest errno); the temporary file
+// is removed then.
 FileResult ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace telvano

@@ -1,10 +1,12 @@
 #include "files/settings_file.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "files/replace_file.h"
+#include "files/utf8_path.h"
 
 namespace telvano {
 
@@ -69,39 +71,34 @@ std::string UserConfigDirectory(const char* xdgConfigHome, const char* home) {
   return {};
 }
 
-std::string UserConfigDirectory() {
-  return UserConfigDirectory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-}
-
 void SettingsFile::captureStartDirectory() {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path current = fs::current_path(ec);
   // Without a current folder the bare file name is the best there is.
-  startDirectory_ = ec ? std::string() : current.string();
+  startDirectory_ = ec ? std::string() : Utf8Text(current);
   captured_ = true;
 
-  const bool fileAtStart = fs::exists(fs::path(startDirectory_) / kFileName, ec);
+  const bool fileAtStart = fs::exists(Utf8Path(startDirectory_) / kFileName, ec);
   directory_ = (fileAtStart || configDirectory_.empty()) ? startDirectory_ : configDirectory_;
 }
 
 std::string SettingsFile::path() const {
   if (directory_.empty()) return kFileName;
-  return (std::filesystem::path(directory_) / kFileName).string();
+  return Utf8Text(Utf8Path(directory_) / kFileName);
 }
 
 std::optional<Settings> SettingsFile::read() {
   captureStartDirectory();
 
-  std::FILE* file = std::fopen(path().c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
+  std::ifstream file(Utf8Path(path()), std::ios::binary);
+  if (!file) return std::nullopt;
   // The flags byte, the longest name with blanks among it, and its end: a
   // file longer than any the tool writes is read no further.
   std::vector<uint8_t> bytes;
-  for (int c; bytes.size() < 64 * 1024 && (c = std::getc(file)) != EOF;) {
-    bytes.push_back(static_cast<uint8_t>(c));
+  for (std::istreambuf_iterator<char> at(file), end; at != end && bytes.size() < 64 * 1024; ++at) {
+    bytes.push_back(static_cast<uint8_t>(*at));
   }
-  std::fclose(file);
   return DecodeSettings(bytes);
 }
 
@@ -109,7 +106,7 @@ FileResult SettingsFile::write(const Settings& settings) {
   if (!captured_) captureStartDirectory();
   if (!directory_.empty()) {
     std::error_code ec;
-    std::filesystem::create_directories(directory_, ec);  // a failure shows in the write
+    std::filesystem::create_directories(Utf8Path(directory_), ec);  // a failure shows in the write
   }
   return ReplaceFileContents(path(), EncodeSettings(settings));
 }

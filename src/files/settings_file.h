@@ -33,7 +33,12 @@ std::optional<Settings> DecodeSettings(const std::vector<uint8_t>& bytes);
 // or ~/.config/telvano when that is not set (or not an absolute path, which
 // the XDG rules say to ignore). Empty when neither gives an absolute folder.
 std::string UserConfigDirectory(const char* xdgConfigHome, const char* home);
-// The same, from this process's environment.
+#ifdef _WIN32
+// Where Windows keeps it: %APPDATA%\Telvano, the user's roaming application
+// data. Empty when `appData` (UTF-8) is missing or not an absolute folder.
+std::string AppDataConfigDirectory(const char* appData);
+#endif
+// The folder of this system's rule, from this process's environment.
 std::string UserConfigDirectory();
 
 // "TELVANO.ini". With a config folder, the file lives there, and the folder

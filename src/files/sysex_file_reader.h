@@ -1,13 +1,12 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "files/file_result.h"
+#include "files/read_only_file.h"
 
 namespace telvano {
 
@@ -20,7 +19,7 @@ class SysExFileReader {
   SysExFileReader() = default;
   SysExFileReader(const SysExFileReader&) = delete;
   SysExFileReader& operator=(const SysExFileReader&) = delete;
-  ~SysExFileReader();
+  ~SysExFileReader() = default;
 
   // Anything but a regular file (a folder, a device, a pipe) has no length
   // to test against a limit and is refused. Opening never waits on a pipe.
@@ -40,10 +39,8 @@ class SysExFileReader {
   FileResult readInto(uint8_t* buffer, std::size_t& got);
 
  private:
-  void close();
-
   std::string path_;
-  int fd_ = -1;
+  ReadOnlyFile file_;
   std::size_t length_ = 0;
   // The bytes of a file that had to be read to learn its length.
   std::vector<uint8_t> measured_;

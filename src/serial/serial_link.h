@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "serial/open_cause.h"
 #include "serial/serial_event.h"
 
 namespace telvano {
@@ -26,13 +27,17 @@ class SerialLink {
   static constexpr uint32_t kNoPortName = 16;
   static constexpr uint32_t kEventMissing = 32;
 
-  // Which step of the last open_port failed, and the system's error number
-  // (errno) it gave, so the user can be told why; the result code alone
-  // cannot tell a missing device from one held by another program.
+  // Which step of the last open_port failed, the system's own error code it
+  // gave and the cause that code stands for, so the user can be told why; the
+  // result code alone cannot tell a missing device from one held by another
+  // program.
   enum class OpenStep { None, Name, Device, Mask, Timeouts, Settings, Events };
   struct OpenFailure {
     OpenStep step = OpenStep::None;
-    int error = 0;  // 0 when the step has no errno to give
+    // errno, or GetLastError() on Windows; 0 when the step has none to give.
+    // SystemErrorText(error) is the system's own text for it.
+    int error = 0;
+    OpenCause cause = OpenCause::None;
   };
   // Step None after a successful open_port. Pure, so that no wrapper of the
   // engine can forget to pass it on.

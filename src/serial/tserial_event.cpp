@@ -1,7 +1,8 @@
 #include "serial/tserial_event.h"
 
-#include <cerrno>
 #include <cstring>
+
+#include "serial/system_serial_device.h"
 
 namespace telvano {
 
@@ -11,7 +12,8 @@ namespace {
 thread_local const Tserial_event* tls_worker_of = nullptr;
 }  // namespace
 
-Tserial_event::Tserial_event() : port(system_device), transfers(events) {}
+Tserial_event::Tserial_event()
+    : system_device(MakeSystemSerialDevice()), port(*system_device), transfers(events) {}
 
 Tserial_event::Tserial_event(SerialDevice& device, WorkerEvents::WakeChannelFactory wake)
     : events(wake), port(device), transfers(events) {}
@@ -53,7 +55,7 @@ uint32_t Tserial_event::open_port(const char* portName, int32_t speed, int32_t p
                                   uint8_t byteSize, bool modemEvents) {
   // The engine's own connection still holds the port in the two early ways
   // out: to the user that is a port in use.
-  open_failure = {OpenStep::Device, EBUSY};
+  open_failure = {OpenStep::Device, SystemErrorOf(OpenCause::InUse), OpenCause::InUse};
   if (worker.joinable()) {
     // From the handler the worker would wait for itself.
     if (worker.get_id() == std::this_thread::get_id()) return kCannotOpen;
@@ -83,13 +85,18 @@ uint32_t Tserial_event::open_port(const char* portName, int32_t speed, int32_t p
   open_failure = {};
   // Each failing step below records itself; the last one decides, as it
   // decides the result.
-  auto failed = [this](OpenStep step, int error) { open_failure = {step, error}; };
+  auto failed = [this](OpenStep step, int error) {
+    open_failure = {step, error, OpenCauseOf(error)};
+  };
+  auto failed_for = [this](OpenStep step, OpenCause cause) {
+    open_failure = {step, SystemErrorOf(cause), cause};
+  };
   if (portName == nullptr) {
     result = kNoPortName;
-    failed(OpenStep::Name, 0);
+    failed_for(OpenStep::Name, OpenCause::NoPortName);
   } else if (!form_device_path(portName)) {
     result = kCannotOpen;
-    failed(OpenStep::Name, portName[0] == '\0' ? ENOENT : ENAMETOOLONG);
+    failed_for(OpenStep::Name, portName[0] == '\0' ? OpenCause::NoSuchPort : OpenCause::BadName);
   } else {
     modem_events = modemEvents;
     LineSettings settings;
@@ -124,7 +131,7 @@ uint32_t Tserial_event::open_port(const char* portName, int32_t speed, int32_t p
   }
   if (!events.exist()) {
     result = kEventMissing;
-    failed(OpenStep::Events, 0);
+    failed_for(OpenStep::Events, OpenCause::EventsMissing);
   }
 
   if (result != kOpenOk) {
@@ -204,16 +211,6 @@ void Tserial_event::report_modem_status(uint32_t mask) {
   if (mask & kEventRlsd) report(status.carrier ? SerialEvent::CarrierOn : SerialEvent::CarrierOff);
 }
 
-int Tserial_event::next_event() {
-  for (;;) {
-    WorkerEvents::PortReady ready;
-    const int got = events.wait(transfers.watch(),
-                                transfers.timeout_ms(PortTransfers::Clock::now()), ready);
-    if (got != WorkerEvents::kPortActivity) return got;
-    if (!transfers.advance(ready, PortTransfers::Clock::now())) return WorkerEvents::kWaitFailed;
-  }
-}
-
 void Tserial_event::worker_loop() {
   tls_worker_of = this;
   read_pending = false;
@@ -225,7 +222,7 @@ void Tserial_event::worker_loop() {
   // Any index outside the seven (a failed wait, a lost line) ends the
   // connection, as a stop does.
   for (bool running = true; running;) {
-    switch (next_event()) {
+    switch (transfers.next_event()) {
       case WorkerEvents::ReadDone:
         events.reset(WorkerEvents::ReadDone);
         received.store(transfers.read_count());

@@ -5,12 +5,13 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "serial/device_path.h"
+#include "serial/open_cause.h"
 #include "serial/port_transfers.h"
-#include "serial/posix_serial_device.h"
 #include "serial/serial_device.h"
 #include "serial/serial_link.h"
 #include "serial/worker_events.h"
@@ -32,6 +33,12 @@ namespace telvano {
 //
 // Nothing is allocated once the engine is built, except the worker thread
 // itself at each open_port: both buffers are members.
+//
+// The engine is one code on every system. What a system gives of its own
+// lives in its folder (posix/, win32/), chosen by the build: the device
+// (SerialDevice), the events and the worker's wait (WorkerEvents), and the
+// transfers with the read rule where the port does not keep it itself
+// (PortTransfers).
 class Tserial_event final : public SerialLink {
  public:
   // The engine on the system's serial devices.
@@ -39,7 +46,7 @@ class Tserial_event final : public SerialLink {
   // The engine on another device (tests), with the wake-up channel of its
   // events made by `wake`.
   explicit Tserial_event(SerialDevice& device,
-                         WorkerEvents::WakeChannelFactory wake = &WorkerEvents::CreateEventFd);
+                         WorkerEvents::WakeChannelFactory wake = WorkerEvents::kSystemChannel);
   Tserial_event(const Tserial_event&) = delete;
   Tserial_event& operator=(const Tserial_event&) = delete;
   ~Tserial_event() override;
@@ -66,7 +73,6 @@ class Tserial_event final : public SerialLink {
   bool wait_worker_end(std::chrono::milliseconds limit);
   void join_ended_worker();
   void worker_loop();
-  int next_event();
   void report(SerialEvent event);
   void report_modem_status(uint32_t mask);
 
@@ -76,7 +82,7 @@ class Tserial_event final : public SerialLink {
   // prefix's size).
   char device_path[sizeof kBareNamePrefix + kMaxPortNameLength] = {};
   WorkerEvents events;
-  PosixSerialDevice system_device;
+  std::unique_ptr<SerialDevice> system_device;  // none when built on another device
   SerialDevice& port;
   std::thread worker;
 

@@ -1,8 +1,6 @@
 // The command line's hand-over: tasks run in order on the main thread, and a
 // stream of posted chunks costs a wake-up per pull, not one per chunk, while
 // a worker waiting for its task always wakes the loop.
-#include <poll.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,15 +8,13 @@
 #include <vector>
 
 #include "cli/console_ui_executor.h"
+#include "cli/wake_signal.h"
 
 namespace telvano {
 
 namespace {
 
-bool Readable(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, 0) == 1;
-}
+bool Readable(std::intptr_t wake) { return WaitForWake(wake, -1, 0); }
 
 TEST(ConsoleUiExecutor, PostedChunksWakeTheLoopOnlyUntilItPulls) {
   ConsoleUiExecutor executor;
@@ -58,9 +54,8 @@ TEST(ConsoleUiExecutor, AWaitingWorkerWakesTheLoopEvenWhileItPulls) {
   std::thread worker([&] {
     executor.runOnUi([&] { ranOnMain = std::this_thread::get_id() == mainThread; });
   });
-  pollfd p{executor.wakeFd(), POLLIN, 0};
   // Generous: the worker only has to start. A lost wake-up fails here.
-  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  ASSERT_TRUE(WaitForWake(executor.wakeFd(), -1, 5000));
   while (executor.runPending() == 0) std::this_thread::yield();
   worker.join();
   EXPECT_TRUE(ranOnMain);
@@ -71,8 +66,7 @@ TEST(ConsoleUiExecutor, ClosingReleasesAWaitingWorkerAndTakesNoMoreTasks) {
   ConsoleUiExecutor executor;
   std::atomic<bool> ran{false};
   std::thread worker([&] { executor.runOnUi([&] { ran = true; }); });
-  pollfd p{executor.wakeFd(), POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  ASSERT_TRUE(WaitForWake(executor.wakeFd(), -1, 5000));
   executor.close();
   worker.join();
   executor.postToUi([&] { ran = true; });

@@ -13,6 +13,7 @@
 #include "cli/console_ui_executor.h"
 #include "cli/console_window.h"
 #include "cli/port_list_output.h"
+#include "cli/wake_signal.h"
 
 namespace telvano {
 
@@ -29,23 +30,20 @@ std::string Contents(std::FILE* file) {
 class ConsoleWindowTest : public ::testing::Test {
  protected:
   ConsoleUiExecutor executor;
-  int never[2] = {-1, -1};
+  WakeSignal never;  // an interrupt that never comes
   std::unique_ptr<ConsoleLoop> loop;
   std::unique_ptr<TransferState> state = std::make_unique<TransferState>();
   std::FILE* messages = std::tmpfile();
   std::FILE* data = std::tmpfile();
 
   void SetUp() override {
-    ASSERT_EQ(pipe(never), 0);
     ASSERT_NE(messages, nullptr);
     ASSERT_NE(data, nullptr);
-    loop = std::make_unique<ConsoleLoop>(executor, never[0]);
+    loop = std::make_unique<ConsoleLoop>(executor, never.handle());
   }
   void TearDown() override {
     std::fclose(messages);
     std::fclose(data);
-    close(never[0]);
-    close(never[1]);
   }
   ConsoleWindow make(bool quiet, bool terminal) {
     return ConsoleWindow(*loop, *state, quiet, terminal, messages, data);

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "files/file_test_support.h"
+#include "files/file_bytes.h"
 #include "support/buffer_loading.h"
 #include "support/fake_serial_link.h"
 #include "support/fake_window.h"

@@ -1,5 +1,5 @@
-// Why a port did not open, in words: the errno texts and the lookup of the
-// device node's group.
+// Why a port did not open, in words: the errno texts, the Windows words for
+// the same causes, and the lookup of the device node's group.
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include "support/transfer_fixture.h"
 #include "commands/port_failure_text.h"
 #include "commands/port_opening.h"
+#include "serial/user_groups.h"
 
 namespace telvano {
 
@@ -24,11 +25,18 @@ struct TextCase {
   std::string line;
 };
 
+// A failure as the engine records it from the device's errno.
+SerialLink::OpenFailure DeviceFailure(int error) {
+  return {SerialLink::OpenStep::Device, error, OpenCauseOf(error)};
+}
+
 class PortFailureTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(PortFailureTextTest, NamesTheReason) {
   const TextCase& c = GetParam();
-  EXPECT_EQ(PortFailureLine("/dev/ttyUSB0", c.error, c.group), c.line);
+  EXPECT_EQ(PortFailureLine("/dev/ttyUSB0", DeviceFailure(c.error), c.group,
+                            PortSystem::Posix),
+            c.line);
 }
 
 const DeviceGroup kOutsider{true, "dialout", false};
@@ -95,10 +103,11 @@ TEST_F(DeviceGroupTest, ReadsTheNodesGroupAndWhetherTheUserIsInIt) {
   EXPECT_EQ(inside.name, name_);
   EXPECT_TRUE(inside.member);
 
-  EXPECT_EQ(PortFailureLine(path_, EACCES, outside),
+  EXPECT_EQ(PortFailureLine(path_, DeviceFailure(EACCES), outside),
             " " + path_ + ": permission denied. Add your user to the group '" + name_ +
                 "' and log in again. ");
-  EXPECT_EQ(PortFailureLine(path_, EACCES, inside), " " + path_ + ": permission denied ");
+  EXPECT_EQ(PortFailureLine(path_, DeviceFailure(EACCES), inside),
+            " " + path_ + ": permission denied ");
 }
 
 TEST(DeviceGroupLookup, MissingNodeIsUnknown) {
@@ -113,6 +122,30 @@ TEST(DeviceGroupLookup, TheUserIsInTheirOwnEffectiveGroup) {
   unlink(path.c_str());
 }
 
+// The same causes in a Windows user's words: a COM port another program has
+// open is refused as access denied, and there is no group to join.
+TEST(PortFailureTextWindows, NamesTheReasonInWindowsWords) {
+  struct Case {
+    OpenCause cause;
+    int error;
+    std::string line;
+  };
+  const Case cases[] = {
+      {OpenCause::InUse, 5, " COM3: in use by another program "},
+      {OpenCause::NoSuchPort, 2, " COM3: no such port (is the converter plugged in?) "},
+      {OpenCause::NotSerialPort, 1, " COM3: not a serial port "},
+      {OpenCause::NotResponding, 31,
+       " COM3: the port does not answer (unplug the converter and plug it in again) "},
+      {OpenCause::AccessDenied, 5, " COM3: access denied "},
+      {OpenCause::EventsMissing, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const SerialLink::OpenFailure failure{SerialLink::OpenStep::Device, c.error, c.cause};
+    EXPECT_EQ(PortFailureLine("COM3", failure, kOutsider, PortSystem::Windows), c.line);
+  }
+}
+
 class OpenFailureLineTest : public ::testing::Test, public TransferFixture {};
 
 // The engine's reason follows the fixed line, for a bare name and a path.
@@ -124,17 +157,19 @@ TEST_F(OpenFailureLineTest, FollowsThePortOpeningError) {
   };
   const Case cases[] = {
       {"ttyUSB0",
-       {SerialLink::OpenStep::Device, ENOENT},
+       {SerialLink::OpenStep::Device, ENOENT, OpenCause::NoSuchPort},
        {" Port opening error ! ", " /dev/ttyUSB0: no such device (is the converter plugged in?) "}},
       {"/dev/pts/7",
-       {SerialLink::OpenStep::Device, EBUSY},
+       {SerialLink::OpenStep::Device, EBUSY, OpenCause::InUse},
        {" Port opening error ! ", " /dev/pts/7: in use by another program "}},
       {"ttyS0",
-       {SerialLink::OpenStep::Settings, EINVAL},
+       {SerialLink::OpenStep::Settings, EINVAL, OpenCause::Other},
        {" Port opening error ! ", std::string(" /dev/ttyS0: ") + std::strerror(EINVAL) + " "}},
       // Nothing to name without a port, nor without an errno.
-      {"", {SerialLink::OpenStep::Name, ENOENT}, {" Port opening error ! "}},
-      {"ttyUSB0", {SerialLink::OpenStep::Events, 0}, {" Port opening error ! "}},
+      {"", {SerialLink::OpenStep::Name, ENOENT, OpenCause::NoSuchPort}, {" Port opening error ! "}},
+      {"ttyUSB0",
+       {SerialLink::OpenStep::Events, 0, OpenCause::EventsMissing},
+       {" Port opening error ! "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);

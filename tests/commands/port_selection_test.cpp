@@ -44,22 +44,30 @@ TEST_P(PortListTest, ShowsTheStoredPortOrSaysItIsMissing) {
   EXPECT_EQ(window.effectsMatching({"beep"}).size(), 0u);
 }
 
+std::vector<ListCase> ListCases() {
+  std::vector<ListCase> cases = {
+      ListCase{"no settings, two ports", "", {"ttyUSB0", "ttyS0"}, "", {" Port    not exists"}},
+      ListCase{"stored port present", "ttyUSB1", {"ttyUSB0", "ttyUSB1"}, "ttyUSB1", {}},
+      // A missing port keeps its line but stays in the box, so the next
+      // exit stores it again.
+      ListCase{"stored port gone", "ttyUSB3", {"ttyUSB0"}, "ttyUSB3",
+               {" Port  ttyUSB3  not exists"}},
+      ListCase{"no port at all", "ttyACM0", {}, "ttyACM0", {" Port  ttyACM0  not exists"}},
+      ListCase{"case matters", "ttyusb0", {"ttyUSB0"}, "ttyusb0", {" Port  ttyusb0  not exists"}},
+      ListCase{"missing path", "/dev/telvano-missing/ttyUSB0", {"ttyUSB0"},
+               "/dev/telvano-missing/ttyUSB0", {" Port  /dev/telvano-missing/ttyUSB0  not exists"}},
+      ListCase{"blanks kept", "my port", {"my port"}, "my port", {}},
+  };
+#ifndef _WIN32
+  // A path that is there is taken as it is, listed or not. (Windows has no
+  // device path that is surely there.)
+  cases.push_back(ListCase{"existing path", "/dev/null", {"ttyUSB0"}, "/dev/null", {}});
+#endif
+  return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PortListTest,
-    ::testing::Values(
-        ListCase{"no settings, two ports", "", {"ttyUSB0", "ttyS0"}, "", {" Port    not exists"}},
-        ListCase{"stored port present", "ttyUSB1", {"ttyUSB0", "ttyUSB1"}, "ttyUSB1", {}},
-        // A missing port keeps its line but stays in the box, so the next
-        // exit stores it again.
-        ListCase{"stored port gone", "ttyUSB3", {"ttyUSB0"}, "ttyUSB3",
-                 {" Port  ttyUSB3  not exists"}},
-        ListCase{"no port at all", "ttyACM0", {}, "ttyACM0", {" Port  ttyACM0  not exists"}},
-        ListCase{"case matters", "ttyusb0", {"ttyUSB0"}, "ttyusb0", {" Port  ttyusb0  not exists"}},
-        ListCase{"missing path", "/dev/telvano-missing/ttyUSB0", {"ttyUSB0"},
-                 "/dev/telvano-missing/ttyUSB0", {" Port  /dev/telvano-missing/ttyUSB0  not exists"}},
-        // A path that is there is taken as it is, listed or not.
-        ListCase{"existing path", "/dev/null", {"ttyUSB0"}, "/dev/null", {}},
-        ListCase{"blanks kept", "my port", {"my port"}, "my port", {}}),
+    Cases, PortListTest, ::testing::ValuesIn(ListCases()),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& ch : name) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';

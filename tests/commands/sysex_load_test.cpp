@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "command_fixture.h"
+#include "files/file_test_support.h"
 #include "commands/sysex_file_commands.h"
 
 namespace telvano {

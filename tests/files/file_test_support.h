@@ -1,8 +1,8 @@
 #pragma once
 
-// Helpers for the file tests: whole-file reads
-// and writes, and a forked child for the cases that need a privilege or a
-// mount that the test process itself must not keep.
+// Helpers for the file tests on Linux: a forked child for the cases that
+// need a privilege or a mount that the test process itself must not keep,
+// besides the whole-file reads and writes of file_bytes.h.
 
 #include <fcntl.h>
 #include <grp.h>
@@ -23,39 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include "file_bytes.h"
 #include "support/temp_folder.h"
 
 namespace telvano {
 
 namespace files_test {
-
-using Bytes = std::vector<uint8_t>;
-
-inline void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) std::abort();
-}
-
-inline Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Every byte value in turn, then repeated, so line ends (0D 0A), 1A and FF
-// all sit in the middle of the data.
-inline Bytes Pattern(std::size_t size) {
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 256);
-  return bytes;
-}
-
-inline Bytes AllByteValues() {
-  Bytes bytes;
-  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<uint8_t>(i));
-  for (int i = 255; i >= 0; --i) bytes.push_back(static_cast<uint8_t>(i));
-  return bytes;
-}
 
 // What a forked child reports: the lines it wrote, or why it could not run
 // the case here (then the test is skipped, saying so).

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "file_test_support.h"
+#include "file_bytes.h"
 
 namespace telvano {
 
@@ -44,7 +44,7 @@ TEST_F(PreferencesFileTest, LastFolderComesBackInTheNextRunBesideTheSettings) {
   ASSERT_TRUE(preferences.setLastFolder("/home/ann/dumps/2026 autumn").ok());
 
   // Made the folder, beside where the settings go, and left no settings file.
-  EXPECT_EQ(preferences.path(), configDir() + "/preferences.ini");
+  EXPECT_EQ(fs::path(preferences.path()), fs::path(configDir()) / "preferences.ini");
   EXPECT_FALSE(fs::exists(configDir() + "/TELVANO.ini"));
   SettingsFile nextSettings(configDir());
   nextSettings.read();
@@ -139,6 +139,7 @@ TEST(DialogStartFolderTest, LastFolderWhileItExistsElseHome) {
   TempFolder last;
   TempFolder home;
   const std::string gone = last / "removed";
+  const std::string homeText = home.path().string();
   struct Case {
     const char* what;
     std::string lastFolder;
@@ -146,10 +147,10 @@ TEST(DialogStartFolderTest, LastFolderWhileItExistsElseHome) {
     std::string expected;
   };
   const Case cases[] = {
-      {"last folder there", last.path().string(), home.path().c_str(), last.path().string()},
-      {"nothing stored", "", home.path().c_str(), home.path().string()},
-      {"last folder removed", gone, home.path().c_str(), home.path().string()},
-      {"last is a file", last / "file", home.path().c_str(), home.path().string()},
+      {"last folder there", last.path().string(), homeText.c_str(), last.path().string()},
+      {"nothing stored", "", homeText.c_str(), home.path().string()},
+      {"last folder removed", gone, homeText.c_str(), home.path().string()},
+      {"last is a file", last / "file", homeText.c_str(), home.path().string()},
       {"no home either", gone, nullptr, ""},
   };
   WriteBytes(last / "file", {1});

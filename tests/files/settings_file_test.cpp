@@ -1,9 +1,13 @@
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 
+#ifdef _WIN32
+#include "file_bytes.h"
+#else
 #include "file_test_support.h"
+#endif
 #include "commands/settings_mapping.h"
 #include "files/settings_file.h"
 #include "support/fake_window.h"
@@ -187,8 +191,11 @@ TEST_F(SettingsFileTest, ExitWritesWhereStartUpRead) {
   EXPECT_TRUE(elsewhere.names().empty());
 }
 
+#ifndef _WIN32
 // A write that runs out of room half-way must not damage the file of the last
-// run: the tool would then start with another port or other options.
+// run: the tool would then start with another port or other options. (The
+// small file system is a Linux mount; Windows has its own test of a failed
+// replace in win32/.)
 TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFile) {
   const Bytes old = {0x25, 'C', 'O', 'M', '3', 0x00};
   ChildReport report = RunInChild([&](std::vector<std::string>& lines) {
@@ -211,6 +218,7 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFile) {
   EXPECT_EQ(report.lines, (std::vector<std::string>{"not written", "old file intact", "1 file(s)",
                                                     "0 effect(s)"}));
 }
+#endif
 
 TEST_F(SettingsFileTest, FolderInTheWayIsNotWrittenAndNotReported) {
   ReadSettings(settings, window, options);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "file_test_support.h"
+#include "file_bytes.h"
 #include "files/settings_file.h"
 
 namespace telvano {
@@ -17,6 +17,8 @@ namespace {
 using namespace files_test;
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
+// Linux's rule; Windows's is tested in win32/.
 TEST(UserConfigDirectoryTest, FollowsTheXdgRules) {
   struct Case {
     const char* xdg;
@@ -37,6 +39,7 @@ TEST(UserConfigDirectoryTest, FollowsTheXdgRules) {
     EXPECT_EQ(UserConfigDirectory(c.xdg, c.home), c.expected);
   }
 }
+#endif
 
 // Each test starts in a start folder of its own, with a config folder that
 // does not exist yet.

@@ -24,6 +24,7 @@ struct FailureCase {
   uint32_t result;
   Step step;
   int error;
+  OpenCause cause;
 };
 
 // Over the real device code: every way a path can fail to be a free serial
@@ -36,13 +37,14 @@ TEST(OpenFailure, RealDeviceGivesTheReason) {
   mkdir(folder.c_str(), 0700);
 
   const FailureCase cases[] = {
-      {"no name", "<null>", 16, Step::Name, 0},
-      {"empty name", "", 8, Step::Name, ENOENT},
-      {"no such device", "/dev/ttyNOSUCH97", 8, Step::Device, ENOENT},
-      {"no such bare name", "ttyNOSUCH97", 8, Step::Device, ENOENT},
-      {"regular file", file, 8, Step::Device, ENOTTY},
-      {"no terminal", "/dev/null", 8, Step::Device, ENOTTY},
-      {"folder", folder, 8, Step::Device, EISDIR},
+      {"no name", "<null>", 16, Step::Name, 0, OpenCause::NoPortName},
+      {"empty name", "", 8, Step::Name, ENOENT, OpenCause::NoSuchPort},
+      {"name too long", std::string(300, 'x'), 8, Step::Name, ENAMETOOLONG, OpenCause::BadName},
+      {"no such device", "/dev/ttyNOSUCH97", 8, Step::Device, ENOENT, OpenCause::NoSuchPort},
+      {"no such bare name", "ttyNOSUCH97", 8, Step::Device, ENOENT, OpenCause::NoSuchPort},
+      {"regular file", file, 8, Step::Device, ENOTTY, OpenCause::NotSerialPort},
+      {"no terminal", "/dev/null", 8, Step::Device, ENOTTY, OpenCause::NotSerialPort},
+      {"folder", folder, 8, Step::Device, EISDIR, OpenCause::NotSerialPort},
   };
   Tserial_event engine;
   for (const FailureCase& c : cases) {
@@ -51,6 +53,7 @@ TEST(OpenFailure, RealDeviceGivesTheReason) {
     EXPECT_EQ(engine.open_port(name, 38400, 0, 8, false), c.result);
     EXPECT_EQ(engine.last_open_failure().step, c.step);
     EXPECT_EQ(engine.last_open_failure().error, c.error);
+    EXPECT_EQ(engine.last_open_failure().cause, c.cause);
   }
 }
 
@@ -64,11 +67,13 @@ TEST(OpenFailure, PortHeldByAnotherEngineIsBusyAndASuccessClearsTheReason) {
   EXPECT_EQ(other.open_port(pty.path().c_str(), 38400, 0, 8, false), 8u);
   EXPECT_EQ(other.last_open_failure().step, Step::Device);
   EXPECT_EQ(other.last_open_failure().error, EBUSY);
+  EXPECT_EQ(other.last_open_failure().cause, OpenCause::InUse);
 
   holder.close_port();
   ASSERT_EQ(other.open_port(pty.path().c_str(), 38400, 0, 8, false), 0u);
   EXPECT_EQ(other.last_open_failure().step, Step::None);
   EXPECT_EQ(other.last_open_failure().error, 0);
+  EXPECT_EQ(other.last_open_failure().cause, OpenCause::None);
   other.close_port();
 }
 

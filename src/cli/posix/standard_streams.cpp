@@ -7,10 +7,12 @@
 
 namespace telvano {
 
-OutputWrite WriteToStandardOutput(const uint8_t* data, std::size_t length, int interruptFd) {
+void PrepareStandardStreams() {}
+
+OutputWrite WriteToStandardOutput(const uint8_t* data, std::size_t length, std::intptr_t interruptFd) {
   while (length > 0) {
     // poll() leaves out a negative descriptor.
-    pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {interruptFd, POLLIN, 0}};
+    pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {static_cast<int>(interruptFd), POLLIN, 0}};
     const int ready = poll(fds, 2, interruptFd < 0 ? kStalledOutputMs : -1);
     if (ready < 0) {
       if (errno == EINTR) continue;

@@ -3,37 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "serial/line_settings.h"
+
 namespace telvano {
-
-// Everything a serial line can be told, as the engine keeps it for one
-// connection. set_line changes speed, RTS and CTS flow; the rest stays as
-// open_port made it.
-struct LineSettings {
-  int32_t speed = 0;      // bits per second
-  int32_t parity = 0;     // 0 none, 1 odd, 2 even; anything else counts as none
-  uint8_t byte_size = 8;  // data bits, 5 to 8
-  bool rts_on = true;
-  bool dtr_on = true;
-  bool cts_flow = false;  // send only while CTS is on
-};
-
-// The two modem inputs the engine can report.
-struct ModemStatus {
-  bool ring = false;     // ring indicator
-  bool carrier = false;  // receive-line-signal (carrier) detect
-};
-
-// Modem-status events, by the values the engine's reports have always given
-// them (a ring is 0x0100, a carrier change 0x0020), which handlers test.
-inline constexpr uint32_t kEventRing = 0x0100;
-inline constexpr uint32_t kEventRlsd = 0x0020;
-inline constexpr uint32_t kModemEventMask = kEventRing | kEventRlsd;
-
-enum class ApplyResult {
-  Applied,       // everything, modem lines included
-  NoModemLines,  // the line settings took, but the device has no RTS/DTR to set
-  Refused,       // the device refused the speed or format
-};
 
 // One serial device as the engine's worker drives it: non-blocking reads and
 // writes on a descriptor it can poll, the state of the output queue, and the
@@ -77,7 +49,7 @@ class SerialDevice {
 
   // The errno of the last open() or configuration step that failed: ENOTTY
   // for a file that is no terminal, EBUSY for a device another program holds.
-  // 0 when the device cannot tell.
+  // 0 when the device cannot tell. OpenCauseOf sorts it for the user.
   virtual int last_error() const { return 0; }
 };
 

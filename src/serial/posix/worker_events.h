@@ -37,8 +37,9 @@ class WorkerEvents {
   // Tests pass one that fails.
   using WakeChannelFactory = int (*)();
   static int CreateEventFd();
+  static constexpr WakeChannelFactory kSystemChannel = &CreateEventFd;
 
-  explicit WorkerEvents(WakeChannelFactory create = &CreateEventFd);
+  explicit WorkerEvents(WakeChannelFactory create = kSystemChannel);
   WorkerEvents(const WorkerEvents&) = delete;
   WorkerEvents& operator=(const WorkerEvents&) = delete;
   ~WorkerEvents();

@@ -49,6 +49,15 @@ void PortTransfers::start_status_wait(uint32_t mask) {
   next_status_check_ = Clock::time_point{};
 }
 
+int PortTransfers::next_event() {
+  for (;;) {
+    WorkerEvents::PortReady ready;
+    const int got = events_.wait(watch(), timeout_ms(Clock::now()), ready);
+    if (got != WorkerEvents::kPortActivity) return got;
+    if (!advance(ready, Clock::now())) return WorkerEvents::kWaitFailed;
+  }
+}
+
 WorkerEvents::PortWatch PortTransfers::watch() const {
   WorkerEvents::PortWatch w;
   w.fd = device_ ? device_->poll_fd() : -1;

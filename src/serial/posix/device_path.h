@@ -33,4 +33,7 @@ inline std::string DevicePathOf(const std::string& portName) {
   return DevicePathPrefix(portName) + portName;
 }
 
+// The port as messages name it: the device's path.
+inline std::string PortNameShown(const std::string& portName) { return DevicePathOf(portName); }
+
 }  // namespace telvano

@@ -56,6 +56,12 @@ class PortTransfers {
   WorkerEvents::PortWatch watch() const;
   int timeout_ms(Clock::time_point now) const;
 
+  // The worker's wait: sleeps until one of the events is signalled, moving
+  // the transfers on whenever the port or a time-out wakes it, and returns
+  // the event's index, or WorkerEvents::kWaitFailed when the wait failed or
+  // the line is gone.
+  int next_event();
+
   // After the sleep: moves the outstanding transfers on and signals those that
   // are complete. False when the line is gone (hang-up, failed transfer).
   bool advance(const WorkerEvents::PortReady& ready, Clock::time_point now);

@@ -41,6 +41,6 @@ InterruptSignals::InterruptSignals() {
 
 bool InterruptSignals::interrupted() const { return g_interrupted != 0; }
 
-int InterruptSignals::fd() const { return g_pipe[0]; }
+std::intptr_t InterruptSignals::fd() const { return g_pipe[0]; }
 
 }  // namespace telvano

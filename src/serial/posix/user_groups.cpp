@@ -1,4 +1,4 @@
-#include "serial/device_group.h"
+#include "serial/user_groups.h"
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -38,6 +38,10 @@ DeviceGroup LookUpDeviceGroup(const std::string& path, const std::vector<gid_t>&
   out.name = found ? found->gr_name : std::to_string(st.st_gid);
   out.member = std::find(userGroups.begin(), userGroups.end(), st.st_gid) != userGroups.end();
   return out;
+}
+
+DeviceGroup PortDeviceGroup(const std::string& path) {
+  return LookUpDeviceGroup(path, CurrentUserGroups());
 }
 
 }  // namespace telvano

@@ -1,0 +1,127 @@
+#include "serial/port_transfers.h"
+
+namespace telvano {
+
+void PortTransfers::begin(SerialDevice& device) {
+  device_ = &device;
+  reading_ = false;
+  writing_ = false;
+  draining_ = false;
+  watching_ = false;
+  line_lost_ = false;
+  read_count_ = 0;
+  status_events_ = 0;
+}
+
+void PortTransfers::start_read(uint8_t* into, int32_t size) {
+  read_count_ = 0;
+  reading_ = device_->start_read(into, static_cast<uint32_t>(size),
+                                 events_.handle(WorkerEvents::ReadDone));
+  if (!reading_) line_lost_ = true;
+}
+
+void PortTransfers::start_write(const uint8_t* from, int32_t length) {
+  writing_ = device_->start_write(from, static_cast<uint32_t>(length),
+                                  events_.handle(WorkerEvents::WriteDone));
+  if (!writing_) line_lost_ = true;
+}
+
+void PortTransfers::start_status_wait(uint32_t) {
+  // The mask is the one the port was opened with (SetCommMask).
+  status_events_ = 0;
+  watching_ = device_->start_status_wait(events_.handle(WorkerEvents::StatusDone));
+  if (!watching_) line_lost_ = true;
+}
+
+int PortTransfers::next_event() {
+  for (;;) {
+    if (line_lost_) return WorkerEvents::kWaitFailed;
+    const int got = events_.wait(draining_ ? static_cast<int>(kDrainPoll.count()) : -1);
+    bool handOn = true;
+    switch (got) {
+      case WorkerEvents::kTimedOut:
+        check_drain();
+        handOn = false;
+        break;
+      case WorkerEvents::ReadDone:
+        if (reading_) handOn = take_read();
+        break;
+      case WorkerEvents::WriteDone:
+        if (writing_) handOn = take_write();
+        break;
+      case WorkerEvents::StatusDone:
+        if (watching_) handOn = take_status();
+        break;
+      default:
+        break;
+    }
+    if (handOn) return got;
+  }
+}
+
+bool PortTransfers::take_read() {
+  uint32_t moved = 0;
+  switch (device_->finish(SerialDevice::Read, moved)) {
+    case SerialDevice::Outcome::Pending:
+      events_.reset(WorkerEvents::ReadDone);
+      return false;
+    case SerialDevice::Outcome::Failed:
+      // The bytes it holds were taken from the line: they are handed over
+      // before the connection ends.
+      line_lost_ = true;
+      break;
+    case SerialDevice::Outcome::Done:
+      break;
+  }
+  reading_ = false;
+  read_count_ = static_cast<int32_t>(moved);
+  return true;
+}
+
+bool PortTransfers::take_write() {
+  uint32_t moved = 0;
+  const SerialDevice::Outcome outcome = device_->finish(SerialDevice::Write, moved);
+  if (outcome == SerialDevice::Outcome::Pending) {
+    events_.reset(WorkerEvents::WriteDone);
+    return false;
+  }
+  writing_ = false;
+  if (outcome == SerialDevice::Outcome::Failed) {
+    line_lost_ = true;
+    return false;
+  }
+  // A port that cannot tell its queue is taken as drained: waiting on it
+  // would never end.
+  if (device_->output_queue() > 0) {
+    events_.reset(WorkerEvents::WriteDone);
+    draining_ = true;
+    return false;
+  }
+  return true;
+}
+
+void PortTransfers::check_drain() {
+  if (!draining_ || device_->output_queue() > 0) return;
+  draining_ = false;
+  // Handed on through the event, so that a stop signalled meanwhile still
+  // comes first.
+  events_.mark(WorkerEvents::WriteDone);
+}
+
+bool PortTransfers::take_status() {
+  uint32_t moved = 0;
+  const SerialDevice::Outcome outcome = device_->finish(SerialDevice::Status, moved);
+  if (outcome == SerialDevice::Outcome::Pending) {
+    events_.reset(WorkerEvents::StatusDone);
+    return false;
+  }
+  watching_ = false;
+  if (outcome == SerialDevice::Outcome::Failed) {
+    line_lost_ = true;
+    return false;
+  }
+  status_events_ = moved & kModemEventMask;
+  return true;
+}
+
+}  // namespace telvano

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "serial/serial_device.h"
+#include "serial/worker_events.h"
+
+namespace telvano {
+
+// The transfers of a connection (a read, a write, a wait for a modem-status
+// change) as overlapped transfers of the port, each bound to its completion
+// event: the port completes a read by the read rule its time-outs give, and
+// sets the event, which the worker's wait returns. At most one of each kind
+// is outstanding.
+//
+// A write is complete once its bytes have left the computer, not when the
+// driver took them: its completion is held back while the port's output
+// queue still holds bytes, since the RTS converter's line is switched to
+// another speed right after the last block's completion.
+class PortTransfers {
+ public:
+  // How often the output queue is asked while the last bytes drain: one byte
+  // at 19200 Bd takes about half a millisecond.
+  static constexpr std::chrono::milliseconds kDrainPoll{2};
+
+  explicit PortTransfers(WorkerEvents& events) : events_(events) {}
+
+  // A new connection on this device: nothing is outstanding.
+  void begin(SerialDevice& device);
+
+  void start_read(uint8_t* into, int32_t size);
+  // The bytes of the last completed read.
+  int32_t read_count() const { return read_count_; }
+
+  void start_write(const uint8_t* from, int32_t length);
+
+  void start_status_wait(uint32_t mask);
+  // The kEventRing/kEventRlsd changes that completed the last status wait.
+  uint32_t status_events() const { return status_events_; }
+
+  // The worker's wait: returns the index of the next event, with the result
+  // of a completed transfer taken, or WorkerEvents::kWaitFailed when the wait
+  // failed or the line is gone. A read the line's loss cut short is returned
+  // with the bytes it holds; the next call ends the connection.
+  int next_event();
+
+ private:
+  // Each takes the result of its completed transfer; false when there is
+  // nothing to hand on yet (the port has not finished, or the written bytes
+  // are still draining).
+  bool take_read();
+  bool take_write();
+  bool take_status();
+  void check_drain();
+
+  WorkerEvents& events_;
+  SerialDevice* device_ = nullptr;
+  bool reading_ = false;
+  bool writing_ = false;
+  bool draining_ = false;
+  bool watching_ = false;
+  bool line_lost_ = false;
+  int32_t read_count_ = 0;
+  uint32_t status_events_ = 0;
+};
+
+}  // namespace telvano

@@ -1,0 +1,189 @@
+#include "serial/serial_device.h"
+
+#include "serial/line_dcb.h"
+#include "serial/win32_calls.h"
+
+namespace telvano {
+
+static_assert(kEventRing == EV_RING && kEventRlsd == EV_RLSD,
+              "the engine's modem events are the port's own");
+
+namespace {
+
+// A port without modem lines to set (a virtual port, Wine's on a
+// pseudo-terminal) still carries data.
+bool NoModemLines(DWORD error) {
+  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+}
+
+}  // namespace
+
+struct SerialDevice::Records {
+  OVERLAPPED overlapped[3] = {};
+  bool outstanding[3] = {};
+  DWORD event_mask = 0;  // filled in by the modem-status wait
+};
+
+SerialDevice::SerialDevice() : SerialDevice(SystemWin32Calls()) {}
+
+SerialDevice::SerialDevice(Win32Calls& calls)
+    : calls_(calls), handle_(INVALID_HANDLE_VALUE), records_(std::make_unique<Records>()) {}
+
+SerialDevice::~SerialDevice() { close(); }
+
+bool SerialDevice::is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+bool SerialDevice::open(const char* path) {
+  error_ = 0;
+  // No sharing: a second program (or a second engine) is refused with
+  // ERROR_ACCESS_DENIED while this one holds the port.
+  HANDLE h = calls_.CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING,
+                                FILE_FLAG_OVERLAPPED);
+  if (h == INVALID_HANDLE_VALUE) {
+    error_ = static_cast<int>(calls_.GetLastError());
+    return false;
+  }
+  handle_ = h;
+  settings_made_ = false;
+  *records_ = Records{};
+  return true;
+}
+
+void SerialDevice::close() {
+  if (!is_open()) return;
+  // The records and buffers of a transfer belong to the port until it has
+  // given the transfer back, cancelled or not; waiting here keeps a late
+  // completion from landing in the next connection.
+  calls_.CancelIoEx(handle_, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    if (!records_->outstanding[i]) continue;
+    DWORD moved = 0;
+    calls_.GetOverlappedResult(handle_, records_->overlapped[i], moved, TRUE);
+    records_->outstanding[i] = false;
+  }
+  // Unsent bytes would otherwise go out after the port was let go, or hold
+  // the close while CTS is off.
+  calls_.PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+  calls_.CloseHandle(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+}
+
+bool SerialDevice::watch_modem_status(uint32_t mask) {
+  if (calls_.SetCommMask(handle_, mask)) return true;
+  error_ = static_cast<int>(calls_.GetLastError());
+  return false;
+}
+
+bool SerialDevice::set_byte_reads() {
+  // A read waits without limit for its first byte, then ends at its size or
+  // 80 ms after the last byte; a write has no time limit.
+  COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = 80;
+  if (calls_.SetCommTimeouts(handle_, timeouts)) return true;
+  error_ = static_cast<int>(calls_.GetLastError());
+  return false;
+}
+
+ApplyResult SerialDevice::apply(const LineSettings& s) {
+  if (s.speed <= 0 || s.byte_size < 5 || s.byte_size > 8) {
+    error_ = ERROR_INVALID_PARAMETER;
+    return ApplyResult::Refused;
+  }
+  DCB dcb{};
+  if (settings_made_) {
+    dcb.DCBlength = sizeof(DCB);
+    if (!calls_.GetCommState(handle_, dcb)) {
+      error_ = static_cast<int>(calls_.GetLastError());
+      return ApplyResult::Refused;
+    }
+    ChangeLine(dcb, s);
+  } else {
+    dcb = OpeningDcb(s);
+  }
+  if (!calls_.SetCommState(handle_, dcb)) {
+    error_ = static_cast<int>(calls_.GetLastError());
+    return ApplyResult::Refused;
+  }
+  settings_made_ = true;
+  // The RTS converter changes its speed with the RTS line: set the line
+  // itself now, rather than leave it to when the driver applies the DCB.
+  bool noLines = false;
+  for (DWORD function : {s.dtr_on ? DWORD{SETDTR} : DWORD{CLRDTR},
+                         s.rts_on ? DWORD{SETRTS} : DWORD{CLRRTS}}) {
+    if (calls_.EscapeCommFunction(handle_, function)) continue;
+    const DWORD error = calls_.GetLastError();
+    if (!NoModemLines(error)) {
+      error_ = static_cast<int>(error);
+      return ApplyResult::Refused;
+    }
+    noLines = true;
+  }
+  error_ = 0;
+  return noLines ? ApplyResult::NoModemLines : ApplyResult::Applied;
+}
+
+bool SerialDevice::modem_status(ModemStatus& status) {
+  DWORD lines = 0;
+  if (!calls_.GetCommModemStatus(handle_, lines)) return false;
+  status.ring = (lines & MS_RING_ON) != 0;
+  status.carrier = (lines & MS_RLSD_ON) != 0;
+  return true;
+}
+
+int SerialDevice::output_queue() {
+  DWORD errors = 0;
+  COMSTAT status{};
+  if (!calls_.ClearCommError(handle_, errors, status)) return -1;
+  return static_cast<int>(status.cbOutQue);
+}
+
+bool SerialDevice::start_read(uint8_t* into, uint32_t size, void* done) {
+  OVERLAPPED& ov = records_->overlapped[Read];
+  ov = OVERLAPPED{};
+  ov.hEvent = done;
+  records_->outstanding[Read] = true;
+  if (calls_.ReadFile(handle_, into, size, ov) || calls_.GetLastError() == ERROR_IO_PENDING) {
+    return true;
+  }
+  records_->outstanding[Read] = false;
+  return false;
+}
+
+bool SerialDevice::start_write(const uint8_t* from, uint32_t length, void* done) {
+  OVERLAPPED& ov = records_->overlapped[Write];
+  ov = OVERLAPPED{};
+  ov.hEvent = done;
+  records_->outstanding[Write] = true;
+  if (calls_.WriteFile(handle_, from, length, ov) || calls_.GetLastError() == ERROR_IO_PENDING) {
+    return true;
+  }
+  records_->outstanding[Write] = false;
+  return false;
+}
+
+bool SerialDevice::start_status_wait(void* done) {
+  OVERLAPPED& ov = records_->overlapped[Status];
+  ov = OVERLAPPED{};
+  ov.hEvent = done;
+  records_->event_mask = 0;
+  records_->outstanding[Status] = true;
+  if (calls_.WaitCommEvent(handle_, records_->event_mask, ov) ||
+      calls_.GetLastError() == ERROR_IO_PENDING) {
+    return true;
+  }
+  records_->outstanding[Status] = false;
+  return false;
+}
+
+SerialDevice::Outcome SerialDevice::finish(Transfer which, uint32_t& moved) {
+  moved = 0;
+  if (!records_->outstanding[which]) return Outcome::Failed;
+  DWORD count = 0;
+  const BOOL ok = calls_.GetOverlappedResult(handle_, records_->overlapped[which], count, FALSE);
+  if (!ok && calls_.GetLastError() == ERROR_IO_INCOMPLETE) return Outcome::Pending;
+  records_->outstanding[which] = false;
+  moved = which == Status ? records_->event_mask : count;
+  return ok ? Outcome::Done : Outcome::Failed;
+}
+
+}  // namespace telvano

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "serial/line_settings.h"
+
+namespace telvano {
+
+class Win32Calls;
+
+// One COM port as the engine's worker drives it: opened for exclusive,
+// overlapped use; reads whose rule (the first byte without limit, then the
+// read's size or 80 ms without a byte) the port's own time-outs keep; and
+// transfers that complete by setting an event, which the worker waits on with
+// its own. All Win32 calls go through Win32Calls, so tests can stand in for
+// the driver. Only the engine calls it, and never from two threads at once for
+// the same operation; close() and apply() are serialised by the engine.
+class SerialDevice {
+ public:
+  enum Transfer : int { Read = 0, Write = 1, Status = 2 };
+  enum class Outcome { Done, Pending, Failed };
+
+  SerialDevice();  // on the system's own calls
+  explicit SerialDevice(Win32Calls& calls);
+  SerialDevice(const SerialDevice&) = delete;
+  SerialDevice& operator=(const SerialDevice&) = delete;
+  ~SerialDevice();
+
+  // Opens the port at this path (\\.\COM3) for exclusive use. False when it
+  // does not exist or another program holds it.
+  bool open(const char* path);
+  // Cancels the transfers under way and waits until the port has given them
+  // back, discards what has not been sent, and lets the port go. Harmless
+  // when nothing is open.
+  void close();
+  bool is_open() const;
+
+  // The three configuration steps of an opening, each of which the port may
+  // refuse: the modem events to follow (kEventRing/kEventRlsd are the port's
+  // own EV_RING/EV_RLSD), the read time-outs, and the line settings.
+  bool watch_modem_status(uint32_t mask);
+  bool set_byte_reads();
+  ApplyResult apply(const LineSettings& settings);
+
+  bool modem_status(ModemStatus& status);
+  // Bytes written that have not left the port yet; -1 when it cannot tell.
+  int output_queue();
+  // GetLastError() of the last open() or configuration step that failed.
+  int last_error() const { return error_; }
+
+  // Each starts a transfer that completes by setting the event `done`,
+  // whether it completes at once or later, and returns true; false when the
+  // port refused it at once (the line is gone). At most one of each kind.
+  bool start_read(uint8_t* into, uint32_t size, void* done);
+  bool start_write(const uint8_t* from, uint32_t length, void* done);
+  bool start_status_wait(void* done);
+  // The result of a started transfer, without waiting. `moved` is the bytes
+  // moved (for Status, the events seen); a Failed transfer gives the bytes it
+  // moved before the line went.
+  Outcome finish(Transfer which, uint32_t& moved);
+
+ private:
+  struct Records;
+
+  Win32Calls& calls_;
+  void* handle_;  // INVALID_HANDLE_VALUE while closed
+  int error_ = 0;
+  // The first apply() after open() sets every field itself; later ones
+  // change the port's current settings.
+  bool settings_made_ = false;
+  std::unique_ptr<Records> records_;
+};
+
+}  // namespace telvano

@@ -1,0 +1,9 @@
+#include "serial/system_serial_device.h"
+
+namespace telvano {
+
+std::unique_ptr<SerialDevice> MakeSystemSerialDevice() {
+  return std::make_unique<SerialDevice>();
+}
+
+}  // namespace telvano
