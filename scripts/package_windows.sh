@@ -10,11 +10,13 @@
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/common.sh"
 cd "$here"
-telvano_install_missing cmake make libcli11-dev mingw-w64 nsis zip
+telvano_install_missing "${TELVANO_CLI_PACKAGES[@]}" "${TELVANO_WINDOWS_PACKAGES[@]}"
 
-build="${TELVANO_WIN64_BUILD:-build-win64}"
+# The build the Windows tests use (scripts/test_windows.sh), configured the
+# same way, so that packaging after the tests builds nothing again.
+build=build-win64
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DTELVANO_GUI=OFF -DTELVANO_BENCH=OFF >/dev/null
+  -DTELVANO_GUI=OFF -DTELVANO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target telvano-cli
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
@@ -23,7 +25,7 @@ name="telvano-cli-$version-win64"
 stage="$build/package/$name"
 rm -rf "$build/package"
 mkdir -p "$stage"
-x86_64-w64-mingw32-strip -o "$stage/telvano-cli.exe" "$build/src/cli/telvano-cli.exe"
+x86_64-w64-mingw32-strip -o "$stage/telvano-cli.exe" "$build/telvano-cli.exe"
 # Notepad and the installer's licence page want CRLF.
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 sed -e "s/@VERSION@/$version/" -e 's/$/\r/' data/windows/README.txt >"$stage/README.txt"

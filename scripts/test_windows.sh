@@ -4,6 +4,8 @@
 #                 Windows, each test run under wine64 through ctest
 #   build-win32/  i686: the command line, built and linked only (32-bit Wine
 #                 does not run on these machines)
+# and the Windows package of build-win64/, installed and uninstalled silently
+# under Wine (scripts/package_windows.sh, scripts/check_windows_package.sh).
 # The end-to-end cases run telvano-cli.exe against the Linux simulator: the
 # one of build/ when the Linux build made it (scripts/test.sh), otherwise one
 # built for the purpose in build-win64/linux-sim/.
@@ -64,3 +66,9 @@ echo "== Windows i686 build (mingw-w64), built and linked only"
 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/mingw-w64-i686.cmake" \
       -DTELVANO_GUI=OFF -DTELVANO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-win32 -j"$jobs" --target telvano-cli
+
+echo "== Windows package, installed and uninstalled under Wine"
+# Made from build-win64/ as it stands (scripts/package.sh --windows), then
+# installed and uninstalled silently in this script's prefix.
+"$here/scripts/package_windows.sh"
+"$here/scripts/check_windows_package.sh" build-win64
