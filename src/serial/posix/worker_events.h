@@ -3,32 +3,16 @@
 #include <array>
 #include <atomic>
 
+#include "serial/worker_event_index.h"
+
 namespace telvano {
 
-// The seven events of the engine's worker, by priority: when several are
-// signalled, the lowest index is served first, so a stop request always comes
-// before any completion or request that is also waiting.
-//
-// Auto-reset events are cleared by the wait that returns them; manual-reset
-// ones (the completions) stay signalled until the worker resets them after it
-// has taken the transfer's result.
-//
-// On Linux the worker must sleep on the port and on the events at once, so the
+// The worker's seven events (worker_event_index.h) on Linux. The worker
+// must sleep on the port and on the events at once, so the
 // events share one eventfd that every signal from another thread writes to,
 // and the wait polls it together with the port's descriptor.
-class WorkerEvents {
+class WorkerEvents : public WorkerEventIndex {
  public:
-  enum Index : int {
-    Stop = 0,
-    ReadDone = 1,
-    ReadRequest = 2,
-    WriteDone = 3,
-    WriteRequest = 4,
-    StatusDone = 5,
-    StatusRequest = 6,
-  };
-  static constexpr int kCount = 7;
-
   // wait() results that are not an event index.
   static constexpr int kPortActivity = -1;  // the port or the time-out woke the worker
   static constexpr int kWaitFailed = -2;
@@ -78,7 +62,6 @@ class WorkerEvents {
   int wait(const PortWatch& port, int timeout_ms, PortReady& ready);
 
  private:
-  static constexpr bool kManualReset[kCount] = {false, true, false, true, false, true, false};
 
   int take_signalled();
 

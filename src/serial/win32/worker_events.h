@@ -1,27 +1,14 @@
 #pragma once
 
+#include "serial/worker_event_index.h"
+
 namespace telvano {
 
-// The seven events of the engine's worker, by priority: when several are
-// signalled, the lowest index is served first, so a stop request always comes
-// before any completion or request that is also waiting. Each is a Win32
-// event: auto-reset ones are cleared by the wait that returns them; the
-// manual-reset ones (the completions, which the port sets through the
-// OVERLAPPED records) stay signalled until the worker resets them after it
-// has taken the transfer's result.
-class WorkerEvents {
+// The worker's seven events (worker_event_index.h) on Windows, each a Win32
+// event; the port sets the manual-reset ones, the completions, through the
+// OVERLAPPED records.
+class WorkerEvents : public WorkerEventIndex {
  public:
-  enum Index : int {
-    Stop = 0,
-    ReadDone = 1,
-    ReadRequest = 2,
-    WriteDone = 3,
-    WriteRequest = 4,
-    StatusDone = 5,
-    StatusRequest = 6,
-  };
-  static constexpr int kCount = 7;
-
   // wait() results that are not an event index.
   static constexpr int kWaitFailed = -2;
   static constexpr int kTimedOut = -3;
@@ -56,7 +43,6 @@ class WorkerEvents {
   int wait(int timeout_ms);
 
  private:
-  static constexpr bool kManualReset[kCount] = {false, true, false, true, false, true, false};
 
   void* events_[kCount] = {};
 };
