@@ -123,6 +123,10 @@ def main():
         child.stdin.flush()
     status = child.wait()
     line.close()
+    # COM5 would otherwise lead to a terminal number that the system gives to
+    # someone else's terminal next.
+    if os.path.lexists(line.link):
+        os.unlink(line.link)
     sys.exit(status)
 
 
