@@ -27,36 +27,38 @@ void QtUiExecutor::runOnUi(const std::function<void()>& task) {
     return;
   }
   Job job{&task, {}};
-  bool wakeUp = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_ || dropping_) return;
-    queue_.push_back(&job);
-    // The worker waits for this one: never left for the next pull.
-    wakeUp = !wakeQueued_;
-    wakeQueued_ = true;
-  }
-  // Only a wake-up: the task itself travels through our queue. One wake-up
-  // serves the whole queue, so a flood of reports costs one event of Qt's,
-  // not one each.
-  if (wakeUp) QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
-
   std::unique_lock<std::mutex> lock(mutex_);
+  if (closed_ || dropping_) return;
+  queue_.push_back(&job);
+  // The worker waits for this one: never left for the next pull.
+  if (!wakeQueued_) {
+    wakeQueued_ = true;
+    // Only a wake-up: the task itself travels through our queue. One wake-up
+    // serves the whole queue, so a flood of reports costs one event of
+    // Qt's, not one each.
+    postWake();
+  }
   finished_.wait(lock, [&job] { return job.done; });
 }
 
+// Called with mutex_ held. Qt's posted call is made on this thread and freed
+// on the UI thread after wake() has taken mutex_: posting it under the lock
+// makes that hand-over one that ThreadSanitizer can see (Qt's own queue
+// locks with futexes it does not follow). A wake-up is rare, so holding the
+// lock the while costs nothing that counts.
+void QtUiExecutor::postWake() {
+  QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
+}
+
 void QtUiExecutor::postToUi(std::function<void()> task) {
-  bool wakeUp = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_) return;
-    queue_.push_back(new Job{nullptr, std::move(task)});
-    // While pulling, the pull timer takes it: a dump's chunks, hundreds a
-    // second, then cost a few wake-ups a second instead of one each.
-    wakeUp = !wakeQueued_ && !pulling_;
-    if (wakeUp) wakeQueued_ = true;
-  }
-  if (wakeUp) QMetaObject::invokeMethod(this, &QtUiExecutor::wake, Qt::QueuedConnection);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (closed_) return;
+  queue_.push_back(new Job{nullptr, std::move(task)});
+  // While pulling, the pull timer takes it: a dump's chunks, hundreds a
+  // second, then cost a few wake-ups a second instead of one each.
+  if (wakeQueued_ || pulling_) return;
+  wakeQueued_ = true;
+  postWake();
 }
 
 void QtUiExecutor::setDropping(bool on) {

@@ -65,6 +65,8 @@ class QtUiExecutor final : public QObject, public UiExecutor {
 
  private:
   void wake();
+  // Posts wake() to the UI thread; with mutex_ held.
+  void postWake();
   void startPulling();
 
  private Q_SLOTS:
