@@ -31,7 +31,7 @@ class ConsoleLoop {
   // an interrupt there).
   void setEveryTurn(std::function<void()> everyTurn) { everyTurn_ = std::move(everyTurn); }
 
-  // WindowOps::runAfter: one task waits at a time; an empty one cancels.
+  // UiLoop::runAfter: one task waits at a time; an empty one cancels.
   void runAfter(int milliseconds, std::function<void()> task);
 
   // One turn: waits up to maxWaitMs for work (0: not at all), then runs the

@@ -17,8 +17,8 @@ bool Button4Click(TransferContext& ctx, const std::function<void()>& writeSettin
   writeSettings();
   if (ctx.state.PortOpen) {
     ctx.link.close_port();
-    WaitForLinkClosed(ctx.window, ctx.state, 0);
-    ctx.window.pause(kExitPauseMs);
+    WaitForLinkClosed(ctx.loop, ctx.state, 0);
+    ctx.loop.pause(kExitPauseMs);
   }
   closeWindow();
   return true;
@@ -31,7 +31,7 @@ bool StopLinkBeforeClose(TransferContext& ctx, int limitMs) {
   // Without PortOpen the port was closed already and only the report is
   // still on its way; a second stop request would outlive this connection.
   if (ctx.state.PortOpen) ctx.link.close_port();
-  return WaitForLinkClosed(ctx.window, ctx.state, limitMs);
+  return WaitForLinkClosed(ctx.loop, ctx.state, limitMs);
 }
 
 }  // namespace telvano

@@ -34,6 +34,7 @@ std::string FileFailureReason(const FileResult& result) {
     case FileCause::Empty: return "the file is empty";
     case FileCause::Unstorable: return "the value cannot be stored in it";
     case FileCause::Exists: return "the file exists";
+    case FileCause::TooBig: return "File too big !  (max 1.44 MB)";
   }
   return {};
 }

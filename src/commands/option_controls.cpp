@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "transfer/converter_controls.h"
+#include "commands/converter_controls.h"
 
 namespace telvano {
 

@@ -1,7 +1,7 @@
 #include "commands/port_opening.h"
 
 #include "files/port_name.h"
-#include "transfer/converter_controls.h"
+#include "commands/converter_controls.h"
 #include "transfer/link_loss.h"
 #include "transfer/port_open_check.h"
 #include "transfer/reset_transfer.h"
@@ -19,17 +19,30 @@ constexpr int32_t kSettleTicksAfterOpen = 3;
 // The window as a closed port shows it, whether the user closed it or the
 // link was lost.
 void ShowPortClosed(TransferContext& ctx) {
-  WindowOps& w = ctx.window;
-  w.setText(Control::Button_Open, "Open");
-  w.setPortLamp(false);
-  w.setText(Control::Label9, " Closed");
-  w.setEnabled(Control::ComboBox1, true);
-  w.setEnabled(Control::CheckBox1, true);
-  w.setEnabled(Control::RadioGroup1, !ctx.options.virtualCom);
   ctx.state.PortOpen = false;
+  WindowOps* w = ctx.window;
+  if (w == nullptr) return;
+  w->setText(Control::Button_Open, "Open");
+  w->setPortLamp(false);
+  w->setText(Control::Label9, " Closed");
+  w->setEnabled(Control::ComboBox1, true);
+  w->setEnabled(Control::CheckBox1, true);
+  w->setEnabled(Control::RadioGroup1, !ctx.options.virtualCom);
 }
 
-void ClosePort(TransferContext& ctx) {
+void ShowPortOpen(TransferContext& ctx, ConverterType type) {
+  WindowOps* w = ctx.window;
+  if (w == nullptr) return;
+  ShowOpenConverter(*w, type);
+  w->setText(Control::Button_Open, "Close");
+  w->setPortLamp(true);
+  w->setText(Control::Label9, " Open");
+  w->setEnabled(Control::ComboBox1, false);
+  w->setEnabled(Control::CheckBox1, false);
+  w->setEnabled(Control::RadioGroup1, false);
+}
+
+void CloseLine(TransferContext& ctx) {
   TransferState& s = ctx.state;
   // The chord's Note Off must leave before the port goes.
   EndChordEarly(ctx);
@@ -37,27 +50,25 @@ void ClosePort(TransferContext& ctx) {
   s.TransferDone = true;
   ctx.link.close_port();
   ShowPortClosed(ctx);
-  ctx.window.clearLog();
+  ctx.events.logCleared();
 }
 
 void ReportOpeningFailed(TransferContext& ctx, const std::string& why) {
-  WindowOps& w = ctx.window;
-  w.clearLog();
+  ctx.events.logCleared();
   ctx.state.PortOpen = false;
-  w.appendLog(kPortOpeningError);
-  if (!why.empty()) w.appendLog(why);
-  w.processPendingWork();
-  w.beep();
+  ctx.log(kPortOpeningError);
+  if (!why.empty()) ctx.log(why);
+  ctx.loop.processPendingWork();
+  ctx.events.alert();
 }
 
-void OpenPort(TransferContext& ctx) {
+void OpenLine(TransferContext& ctx) {
   TransferState& s = ctx.state;
-  WindowOps& w = ctx.window;
 
   // The previous connection's worker may still be handing over its Closed
   // report, which only the UI thread can take; a new worker must not start
   // while the old one still talks to the window.
-  if (!s.LinkClosed) WaitForLinkClosed(w, s, kPreviousLinkGraceMs);
+  if (!s.LinkClosed) WaitForLinkClosed(ctx.loop, s, kPreviousLinkGraceMs);
 
   s.Settling = true;
   s.TransferDone = false;
@@ -76,41 +87,47 @@ void OpenPort(TransferContext& ctx) {
     return;
   }
 
-  ApplyReceiveLine(ctx.link, type, w);
-  w.setText(Control::Button_Open, "Close");
-  w.setPortLamp(true);
-  w.setText(Control::Label9, " Open");
-  w.setEnabled(Control::ComboBox1, false);
-  w.setEnabled(Control::CheckBox1, false);
-  w.setEnabled(Control::RadioGroup1, false);
+  ApplyReceiveLine(ctx.link, type);
+  ShowPortOpen(ctx, type);
   s.LinkClosed = false;
   s.PortOpen = true;
   s.SettleTicks = kSettleTicksAfterOpen;
-  w.setEnabled(Control::Timer1, true);
-  w.clearLog();
+  ctx.loop.startTicking();
+  ctx.events.logCleared();
 }
 
-}  // namespace
-
-void Button_OpenClick(TransferContext& ctx) {
-  // A "Close" click must never open the port: what it does is fixed before
-  // the question, which lets the link be lost meanwhile.
+void OpenOrClose(TransferContext& ctx, UnsavedDump unsaved) {
+  // A "Close" must never open the port: what it does is fixed before the
+  // question, which lets the link be lost meanwhile.
   const bool closing = ctx.state.PortOpen;
   // Either way the port reset drops the buffer.
-  if (!ConfirmDropUnsavedDump(ctx)) return;
+  if (unsaved == UnsavedDump::AskFirst && !ConfirmDropUnsavedDump(ctx)) return;
   // The port went by itself: the loss has shown the closed state and kept
   // the dump, which stays (the Yes was to a close that did not happen).
   if (closing && PortLostMeanwhile(ctx, "the dump is kept.")) return;
-  ctx.window.setEnabled(Control::Button_Open, false);
+  ctx.setEnabled(Control::Button_Open, false);
   if (ctx.state.PortOpen) {
-    ClosePort(ctx);
+    CloseLine(ctx);
   } else {
-    OpenPort(ctx);
+    OpenLine(ctx);
   }
   ResetTransfer(ctx, ResetVariant::Port);
 }
 
-bool WaitForLinkClosed(WindowOps& window, const TransferState& state, int limitMs) {
+}  // namespace
+
+void OpenOrClosePort(TransferContext& ctx) { OpenOrClose(ctx, UnsavedDump::AskFirst); }
+
+bool OpenPort(TransferContext& ctx) {
+  if (!ctx.state.PortOpen) OpenOrClose(ctx, UnsavedDump::AskFirst);
+  return ctx.state.PortOpen;
+}
+
+void ClosePort(TransferContext& ctx, UnsavedDump unsaved) {
+  if (ctx.state.PortOpen) OpenOrClose(ctx, unsaved);
+}
+
+bool WaitForLinkClosed(UiLoop& window, const TransferState& state, int limitMs) {
   // Turns are counted rather than clocked: each one sleeps at least a turn's
   // time, so the limit is never cut short.
   const int turns = limitMs > 0 ? (limitMs + kWaitTurnMs - 1) / kWaitTurnMs : -1;
@@ -132,12 +149,13 @@ void OnLinkClosed(TransferContext& ctx, bool userClosed) {
   // after a close, so the next opening starts clean.
   ctx.link.close_port();
   ShowPortClosed(ctx);
-  ctx.window.appendLog(ConnectionLostLine(ctx.options.portName));
-  ctx.window.beep();
+  ctx.log(ConnectionLostLine(ctx.options.portName));
+  ctx.events.alert();
+  ctx.events.connectionLost();
   // Every command is usable again (each refuses what needs the port); a
   // dump that was kept can be saved.
-  ctx.window.setCommandControlsEnabled(true);
-  ctx.window.setEnabled(Control::Button_Open, true);
+  ctx.setCommandControlsEnabled(true);
+  ctx.setEnabled(Control::Button_Open, true);
 }
 
 std::string ConnectionLostLine(const std::string& portName) {

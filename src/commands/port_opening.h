@@ -6,11 +6,21 @@
 
 namespace telvano {
 
-// "Open port" / "Close" (Button_Open): opens the port when it is closed and
-// closes it when it is open; every outcome ends with the port reset of the
-// transfer, which drops whatever the buffer held, so an unsaved dump is asked
-// about first. A chord that still sounds gets its Note Off before the close.
-void Button_OpenClick(TransferContext& ctx);
+// What a close does with a dump that has not been saved.
+enum class UnsavedDump {
+  AskFirst,  // the user is asked (Question::DropUnsavedDump); No keeps the port open
+  Drop,      // its keeper has kept it already
+};
+
+// "Open port" / "Close": opens the port when it is closed and closes it when
+// it is open; every outcome ends with the port reset of the transfer, which
+// drops whatever the buffer held, so an unsaved dump is asked about first. A
+// chord that still sounds gets its Note Off before the close.
+void OpenOrClosePort(TransferContext& ctx);
+// The same, one way only. OpenPort returns whether the port is open; a
+// failure has been said in the log.
+bool OpenPort(TransferContext& ctx);
+void ClosePort(TransferContext& ctx, UnsavedDump unsaved);
 
 // The engine has reported Closed. When the user did not close the port (a
 // hang-up, a device that went away) the window goes to the closed state the
@@ -19,11 +29,11 @@ void Button_OpenClick(TransferContext& ctx);
 void OnLinkClosed(TransferContext& ctx, bool userClosed);
 std::string ConnectionLostLine(const std::string& portName);
 
-// Serves the window until the last connection's Closed report has been
+// Serves the UI thread until the last connection's Closed report has been
 // handled (LinkClosed), sleeping a few milliseconds per turn so that waiting
 // costs no processor. limitMs 0 waits for as long as it takes. Returns
 // whether the report came.
-bool WaitForLinkClosed(WindowOps& window, const TransferState& state, int limitMs);
+bool WaitForLinkClosed(UiLoop& loop, const TransferState& state, int limitMs);
 
 inline constexpr const char* kPortOpeningError = " Port opening error ! ";
 // A worker that is still handing over its last reports needs the UI thread;

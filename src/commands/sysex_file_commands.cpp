@@ -21,26 +21,15 @@ namespace telvano {
 
 namespace {
 
-constexpr const char* kDefaultExtension = "syx";
-
-void RefuseFile(WindowOps& w, const FileResult& failure) {
-  w.appendLog(FileFailureLine(failure));
-  w.beep();
+void RefuseFile(TransferContext& ctx, const FileResult& failure) {
+  ctx.log(FileFailureLine(failure));
+  ctx.events.alert();
 }
 
 }  // namespace
 
-void Bt_LoadClick(TransferContext& ctx) {
+FileResult LoadSysExFile(TransferContext& ctx, const std::string& path) {
   TransferState& s = ctx.state;
-  WindowOps& w = ctx.window;
-
-  if (RefusedWhileTestRuns(ctx)) return;
-  if (!RequirePortOpen(ctx)) return;
-  w.clearLog();
-
-  std::optional<std::string> chosen = w.chooseOpenFile(kSysExFileFilter, "");
-  if (!chosen) return;
-  const std::string& path = *chosen;
 
   // A refused file leaves the current data and every control as they were.
   // Its length is learnt before anything reaches the buffer: one byte past
@@ -49,19 +38,19 @@ void Bt_LoadClick(TransferContext& ctx) {
   FileResult opened = file.open(path);
   if (opened.ok()) opened = file.measure(static_cast<std::size_t>(MaxDumpLength) + 1);
   if (!opened.ok()) {
-    RefuseFile(w, opened);
-    return;
+    RefuseFile(ctx, opened);
+    return opened;
   }
 
-  w.setText(Control::Label4, "File to send: " + path + " ");
-  w.setCommandControlsEnabled(false);
+  ctx.setText(Control::Label4, "File to send: " + path + " ");
+  ctx.setCommandControlsEnabled(false);
 
   // The length is tested before anything reaches DataBuffer, so a file can
   // never run past its end.
   if (file.length() > static_cast<std::size_t>(MaxDumpLength)) {
-    w.showError("       File too big !  (max 1.44 MB)  ");
+    ctx.events.errorShown("       File too big !  (max 1.44 MB)  ");
     ResetTransfer(ctx, ResetVariant::TooBig);
-    return;
+    return FileResult::Refused(FileStep::Load, path, FileCause::TooBig);
   }
 
   // From here on received bytes are thrown away, so none can mix with the
@@ -74,78 +63,77 @@ void Bt_LoadClick(TransferContext& ctx) {
   if (!read.ok()) {
     // Half a file must not be sent to the synthesizer: report, and leave an
     // empty buffer with every command available, as after a save.
-    RefuseFile(w, read);
+    RefuseFile(ctx, read);
     s.SendMode = false;
     ResetTransfer(ctx, ResetVariant::Save);
-    return;
+    return read;
   }
   s.DataLength = static_cast<int32_t>(got);
   s.DumpUnsaved = false;  // a file's bytes have a copy: the file
 
-  w.appendLog(" File " + path + " has been read. ( L: " + std::to_string(s.DataLength) +
-              " ) ");
-  LogSysexSummary(w, s.DataBuffer.data(), s.DataLength);
+  ctx.log(" File " + path + " has been read. ( L: " + std::to_string(s.DataLength) + " ) ");
+  LogSysexSummary(ctx.events, s.DataBuffer.data(), s.DataLength);
   s.DataCursor = 0;
   s.Progress = s.DataLength;  // what "Write to memory" still has to send
-  w.beep();
-  w.processPendingWork();
+  ctx.events.alert();
+  ctx.loop.processPendingWork();
 
-  w.setEnabled(Control::Bt_Load, true);
-  w.setEnabled(Control::Bt_Store, true);
+  ctx.setEnabled(Control::Bt_Load, true);
+  ctx.setEnabled(Control::Bt_Store, true);
+  return FileResult::Done();
 }
 
-void Button1Click(TransferContext& ctx) {
-  TransferState& s = ctx.state;
-  WindowOps& w = ctx.window;
-
-  if (RefusedWhileTestRuns(ctx)) return;
-  if (s.DataLength == 0) {
-    w.appendLog(" First perform function 'Memory Dump' ! ");
-    w.beep();
-    return;
+bool MaySaveDump(TransferContext& ctx) {
+  if (RefusedWhileTestRuns(ctx)) return false;
+  if (ctx.state.DataLength == 0) {
+    ctx.log(" First perform function 'Memory Dump' ! ");
+    ctx.events.alert();
+    return false;
   }
+  return true;
+}
 
-  // A cancel, a refused overwrite and a failed write all keep the dump: it
-  // may be the only copy of the synthesizer's memory.
-  std::optional<std::string> chosen = w.chooseSaveFile(kSysExFileFilter, kDefaultExtension);
-  if (!chosen) return;
-  const std::string& path = *chosen;
+FileResult SaveDump(TransferContext& ctx, const std::string& path) {
+  TransferState& s = ctx.state;
 
   // A device node, a pipe or a folder is never replaced by a regular file,
   // nor is a loop of links, which leads to no file at all.
   int kindError = 0;
   const FileKind kind = KindOfFile(path, kindError);
-  if (kind == FileKind::Folder) {
-    RefuseFile(w, FileResult::Failed(FileStep::Save, path, EISDIR));
-    return;
-  }
+  FileResult refused;
+  if (kind == FileKind::Folder) refused = FileResult::Failed(FileStep::Save, path, EISDIR);
   if (kind == FileKind::Other) {
-    RefuseFile(w, FileResult::Refused(FileStep::Save, path, FileCause::NotRegular));
-    return;
+    refused = FileResult::Refused(FileStep::Save, path, FileCause::NotRegular);
   }
   if (kind == FileKind::Missing && kindError == ELOOP) {
-    RefuseFile(w, FileResult::Failed(FileStep::Save, path, ELOOP));
-    return;
+    refused = FileResult::Failed(FileStep::Save, path, ELOOP);
+  }
+  if (!refused.ok()) {
+    RefuseFile(ctx, refused);
+    return refused;
   }
 
-  // fileExists() follows links; a link whose file is not there yet is still
-  // a name in use, and the save would write where it points.
-  if (w.fileExists(path) || IsSymbolicLink(path)) {
-    w.beep();
-    if (!w.askYesNo("This file already exists, overwrite?")) return;
+  // A link whose file is not there yet is still a name in use, and the save
+  // would write where it points.
+  if (kind != FileKind::Missing || IsSymbolicLink(path)) {
+    ctx.events.alert();
+    if (!ctx.questions.ask(Question::ReplaceFile, "This file already exists, overwrite?")) {
+      return FileResult::Refused(FileStep::Save, path, FileCause::Exists);
+    }
   }
 
   const FileResult saved = ReplaceFileContents(
       path, std::span<const uint8_t>(s.DataBuffer.data(), static_cast<std::size_t>(s.DataLength)));
   if (!saved.ok()) {
-    RefuseFile(w, saved);
-    return;
+    RefuseFile(ctx, saved);
+    return saved;
   }
 
-  w.appendLog(" File " + path + " has been saved. ");
-  w.beep();
-  w.processPendingWork();
+  ctx.log(" File " + path + " has been saved. ");
+  ctx.events.alert();
+  ctx.loop.processPendingWork();
   ResetTransfer(ctx, ResetVariant::Save);
+  return saved;
 }
 
 }  // namespace telvano

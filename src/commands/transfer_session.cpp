@@ -6,11 +6,11 @@
 namespace telvano {
 
 TransferSession::TransferSession(TransferState& state, TransferOptions& options,
-                                 SerialLink& engine, UiExecutor& ui, WindowOps& window,
+                                 SerialLink& engine, UiExecutor& ui, FrontEnd front,
                                  std::function<void(int)> sleep)
     : engine_(engine),
       link_(engine, ui),
-      ctx_{state, options, window, link_, std::move(sleep)},
+      ctx_{state, options, front, link_, std::move(sleep)},
       dispatch_(ctx_, ui, [this] { telvano::OnLinkClosed(ctx_, link_.closeRequested()); }) {}
 
 TransferSession::~TransferSession() { shut(); }

@@ -8,7 +8,6 @@
 #include "transfer/serial_event_dispatch.h"
 #include "transfer/transfer_context.h"
 #include "transfer/ui_executor.h"
-#include "transfer/window_ops.h"
 
 namespace telvano {
 
@@ -25,7 +24,7 @@ class TransferSession {
   // `sleep` must be a plain sleep of the calling thread (see
   // SerialEventDispatch). Nothing is installed into the engine yet.
   TransferSession(TransferState& state, TransferOptions& options, SerialLink& engine,
-                  UiExecutor& ui, WindowOps& window, std::function<void(int)> sleep);
+                  UiExecutor& ui, FrontEnd front, std::function<void(int)> sleep);
   // Shuts the gate, if shut() has not done so.
   ~TransferSession();
   TransferSession(const TransferSession&) = delete;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "transfer/test_transmission.h"
+#include "commands/window_handlers.h"
 
 namespace telvano {
 
@@ -24,15 +24,18 @@ void RestoreWindowPreferences(const PreferencesFile& file, WindowOps& window,
   }
 }
 
-void StorePauseAfterBlock(PreferencesFile& file, const TransferOptions& options) {
-  if (StoredPause(file) == options.pauseAfterBlockMs && file.value(kPauseAfterBlockKey)) return;
-  file.setValue(kPauseAfterBlockKey, std::to_string(options.pauseAfterBlockMs));
+FileResult StorePauseAfterBlock(PreferencesFile& file, const TransferOptions& options) {
+  if (StoredPause(file) == options.pauseAfterBlockMs && file.value(kPauseAfterBlockKey)) {
+    return FileResult::Done();
+  }
+  return file.setValue(kPauseAfterBlockKey, std::to_string(options.pauseAfterBlockMs));
 }
 
-void SendTestKeepingText(TransferContext& ctx, PreferencesFile* file) {
+FileResult SendTestKeepingText(TransferContext& ctx, PreferencesFile* file) {
   // Read first: the field may be edited while the test serves the window.
-  const std::string text = ctx.window.text(Control::Edit_Data);
-  if (Button_SendClick(ctx) && file != nullptr) file->setValue(kTestTextKey, text);
+  const std::string text = ctx.window->text(Control::Edit_Data);
+  if (!Button_SendClick(ctx) || file == nullptr) return FileResult::Done();
+  return file->setValue(kTestTextKey, text);
 }
 
 }  // namespace telvano

@@ -21,11 +21,11 @@ void RestoreWindowPreferences(const PreferencesFile& file, WindowOps& window,
                               TransferOptions& options);
 
 // After SpinEdit_Pause changed the option: stores it, unless the file holds
-// it already.
-void StorePauseAfterBlock(PreferencesFile& file, const TransferOptions& options);
+// it already. The file's result: a failure is for the window to say.
+FileResult StorePauseAfterBlock(PreferencesFile& file, const TransferOptions& options);
 
 // "Send test", keeping the field's text in the file once it went out (the
-// empty text too, when the chord played).
-void SendTestKeepingText(TransferContext& ctx, PreferencesFile* file);
+// empty text too, when the chord played). The file's result, as above.
+FileResult SendTestKeepingText(TransferContext& ctx, PreferencesFile* file);
 
 }  // namespace telvano

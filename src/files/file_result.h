@@ -20,6 +20,7 @@ enum class FileCause {
   Empty,       // a file with no bytes to load
   Unstorable,  // a value the file's format cannot hold (a line end in it)
   Exists,      // a file is there, and replacing it was not asked for
+  TooBig,      // longer than the largest dump the tool can hold
 };
 
 // The one shape in which every file operation of the tool reports: nothing

@@ -6,10 +6,7 @@
 #include "sysex/hex_bytes.h"
 #include "sysex/sysex_bytes.h"
 #include "transfer/dump_report.h"
-#include "transfer/port_open_check.h"
 #include "transfer/reset_transfer.h"
-#include "transfer/test_transmission.h"
-#include "transfer/unsaved_dump.h"
 
 namespace telvano {
 
@@ -27,7 +24,7 @@ void NoteDataAfterBlock(TransferContext& ctx, const uint8_t* bytes, int count) {
   for (int i = 0; i < count; ++i) {
     if (IsClockOrSensing(bytes[i])) continue;
     s.DataAfterBlockNoted = true;
-    ctx.window.appendLog(kMoreDataFollowed);
+    ctx.log(kMoreDataFollowed);
     return;
   }
 }
@@ -46,12 +43,13 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
       if (IsClockOrSensing(b)) continue;
       if (b == kSysExStart) {
         // The dump has begun: no request may go out in the middle of it.
-        if (!s.InBlock && s.DataLength == 0) ctx.window.setEnabled(Control::Button_Send, false);
+        if (!s.InBlock && s.DataLength == 0) ctx.setEnabled(Control::Button_Send, false);
         s.InBlock = true;
         if (!multi) {
           // A block cut short by a new F0 is dropped: start over.
           s.DataCursor = 0;
           s.DataLength = 0;
+          s.BlockEnds = 0;
         }
       }
       // Bytes before the first F0 are skipped: among them may be the end of
@@ -63,6 +61,7 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
       s.DataBuffer[static_cast<std::size_t>(s.DataCursor)] = b;
       ++s.DataCursor;
       ++s.DataLength;
+      if (b == kSysExEnd) ++s.BlockEnds;
       if (!multi && b == kSysExEnd) {
         FinishDump(ctx, DumpEnd::BlockEnded);
         endedHere = true;
@@ -80,47 +79,21 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
   if (s.DataLength != s.Progress) {
     char line[32];
     std::snprintf(line, sizeof line, " > %ld ", static_cast<long>(s.DataLength));
-    ctx.window.appendLog(line);
+    ctx.events.logLine(LogKind::Count, line);
     s.Progress = s.DataLength;
-    if (!endedHere) ctx.window.setProgress(s.DataLength, 0);
+    if (!endedHere) ReportDumpProgress(ctx);
   }
 
-  if (endedHere) ReportDumpEnd(ctx);
+  if (endedHere) ReportDumpEnd(ctx, DumpOutcome::End::BlockEnded);
   if (!multi && s.TransferDone) NoteDataAfterBlock(ctx, bytes + afterBlock, count - afterBlock);
 }
 
 void ShowChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
   const std::string hex = HexBytes(bytes, count, HexLayout::Padded, ClockAndSensing::Skip);
-  if (!hex.empty()) ctx.window.appendLog(" >" + hex);
+  if (!hex.empty()) ctx.events.logLine(LogKind::Incoming, " >" + hex);
 }
 
 }  // namespace
-
-void Button2Click(TransferContext& ctx) {
-  if (RefusedWhileTestRuns(ctx)) return;
-  if (!RequirePortOpen(ctx)) return;
-  // Arming clears the buffer.
-  if (!ConfirmDropUnsavedDump(ctx)) return;
-  if (PortLostMeanwhile(ctx, "no dump armed.")) return;
-  TransferState& s = ctx.state;
-  s.InBlock = false;
-  s.DataCursor = 0;
-  s.DataLength = 0;
-  s.Progress = 0;
-  s.DumpArmed = true;
-  s.TransferDone = false;
-  s.DumpUnsaved = false;
-  s.DataAfterBlockNoted = false;
-  ctx.window.clearLog();
-  ctx.window.setText(Control::Label4, kLabel4Blank);
-  ctx.window.appendLog(" Run the Bulk Memory Dump function on your MIDI keyboard. ");
-  ctx.window.beep();
-  ctx.window.setCommandControlsEnabled(false);
-  // A synthesizer without a dump button is asked for its dump: "Send test"
-  // sends a typed request until the dump begins.
-  ctx.window.setEnabled(Control::Button_Send, true);
-  ctx.window.setText(Control::Button_Open, "STOP !");
-}
 
 void HandleIncomingBytes(TransferContext& ctx, const uint8_t* bytes, int count) {
   TransferState& s = ctx.state;
@@ -133,8 +106,11 @@ void HandleIncomingBytes(TransferContext& ctx, const uint8_t* bytes, int count) 
   // ends the capture the same way: cutting it would keep a broken dump.
   const bool storing = s.DumpArmed && !s.TransferDone;
   if (storing && (s.DataLength >= MaxDataLength || s.DataLength + count > DataBufferSize)) {
-    ctx.window.showError(kBufferOverloaded);
+    ctx.events.errorShown(kBufferOverloaded);
     ResetTransfer(ctx, ResetVariant::Overload);
+    DumpOutcome outcome;
+    outcome.end = DumpOutcome::End::Overloaded;
+    ctx.events.dumpEnded(outcome);
     return;
   }
 

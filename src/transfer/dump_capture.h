@@ -6,9 +6,6 @@
 
 namespace telvano {
 
-// "Memory dump" (Button2): arms the capture of a bulk dump.
-void Button2Click(TransferContext& ctx);
-
 // One received chunk (1 to kMaxReadBytes bytes, see serial_link.h): stored by
 // an armed capture, shown in hexadecimal otherwise. Keeps no pointer to the
 // bytes.

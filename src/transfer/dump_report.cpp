@@ -6,10 +6,11 @@
 
 namespace telvano {
 
-void LogSysexSummary(WindowOps& window, const uint8_t* data, int32_t length) {
-  if (length <= 0) return;
+bool LogSysexSummary(TransferEvents& events, const uint8_t* data, int32_t length) {
+  if (length <= 0) return false;
   const SysexSummary summary = SummarizeSysex(data, static_cast<std::size_t>(length));
-  for (const std::string& line : SummaryLines(summary)) window.appendLog(line);
+  for (const std::string& line : SummaryLines(summary)) events.logLine(LogKind::Message, line);
+  return summary.wrongCount > 0 || summary.cutShortCount > 0;
 }
 
 void FinishDump(TransferContext& ctx, DumpEnd how) {
@@ -17,15 +18,32 @@ void FinishDump(TransferContext& ctx, DumpEnd how) {
   s.InBlock = false;
   s.TransferDone = true;
   s.DumpUnsaved = s.DataLength > 0;
-  if (how == DumpEnd::BlockEnded || s.DataLength != 0) ctx.window.beep();
-  ctx.window.setEnabled(Control::Button1, true);
-  ctx.window.setEnabled(Control::Button2, true);
-  ctx.window.setText(Control::Button_Open, "Close");
+  if (how == DumpEnd::BlockEnded || s.DataLength != 0) ctx.events.alert();
+  ctx.setEnabled(Control::Button1, true);
+  ctx.setEnabled(Control::Button2, true);
+  ctx.setText(Control::Button_Open, "Close");
 }
 
-void ReportDumpEnd(TransferContext& ctx) {
-  LogSysexSummary(ctx.window, ctx.state.DataBuffer.data(), ctx.state.DataLength);
-  ctx.window.setProgress(0, 0);
+void ReportDumpEnd(TransferContext& ctx, DumpOutcome::End end, int32_t droppedBytes) {
+  const TransferState& s = ctx.state;
+  DumpOutcome outcome;
+  outcome.end = end;
+  outcome.doubtful = LogSysexSummary(ctx.events, s.DataBuffer.data(), s.DataLength);
+  ctx.events.progressChanged({});
+  outcome.data = std::span<const uint8_t>(s.DataBuffer.data(), static_cast<std::size_t>(s.DataLength));
+  outcome.blocks = s.BlockEnds;
+  outcome.droppedBytes = droppedBytes;
+  ctx.events.dumpEnded(outcome);
+}
+
+void ReportDumpProgress(TransferContext& ctx) {
+  const TransferState& s = ctx.state;
+  TransferProgress progress;
+  progress.activity = Activity::Dump;
+  progress.bytes = s.DataLength;
+  progress.blocks = s.BlockEnds;
+  progress.barDone = s.DataLength;
+  ctx.events.progressChanged(progress);
 }
 
 }  // namespace telvano

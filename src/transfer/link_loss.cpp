@@ -6,16 +6,14 @@
 
 namespace telvano {
 
-namespace {
-
-void EndCapture(TransferContext& ctx) {
+void EndCaptureCutShort(TransferContext& ctx) {
   TransferState& s = ctx.state;
   // Only the blocks that ended with their F7 are a dump the synthesizer can
   // take back; a block cut off by the loss is dropped rather than passed off
   // as whole.
   const int32_t kept = CompleteBlocksLength(s.DataBuffer.data(), s.DataLength);
   const int32_t cut = s.DataLength - kept;
-  if (s.DataLength > 0) ctx.window.appendLog(DumpIncompleteLine(kept, cut));
+  if (s.DataLength > 0) ctx.log(DumpIncompleteLine(kept, cut));
   s.DataLength = kept;
   s.DataCursor = kept;
   s.Progress = kept;
@@ -23,9 +21,13 @@ void EndCapture(TransferContext& ctx) {
   s.TransferDone = true;
   s.DumpArmed = false;
   s.DumpUnsaved = kept > 0;
+  // The multi-block countdown would end the dump a second time.
+  s.BlockIdleTicks = 0;
   // What the kept part holds, as at the end of any other dump.
-  ReportDumpEnd(ctx);
+  ReportDumpEnd(ctx, DumpOutcome::End::CutShort, cut);
 }
+
+namespace {
 
 void EndWrite(TransferContext& ctx) {
   TransferState& s = ctx.state;
@@ -34,11 +36,17 @@ void EndWrite(TransferContext& ctx) {
   // SendDone never came, so the write is not known to be complete.
   const int32_t handed = s.DataCursor;
   const int32_t unsent = s.WriteTotal > handed ? s.WriteTotal - handed : 0;
-  ctx.window.appendLog(WriteIncompleteLine(handed, unsent));
-  ctx.window.setProgress(0, 0);
+  ctx.log(WriteIncompleteLine(handed, unsent));
+  ctx.events.progressChanged({});
   CancelBlockPause(ctx);
   s.WriteRunning = false;
   s.TransferDone = false;
+  WriteOutcome outcome;
+  outcome.end = WriteOutcome::End::LinkLost;
+  outcome.bytesSent = handed;
+  outcome.bytesUnsent = unsent;
+  outcome.blocks = s.BlockEnds;
+  ctx.events.writeEnded(outcome);
 }
 
 }  // namespace
@@ -67,7 +75,7 @@ std::string WriteIncompleteLine(int32_t handedBytes, int32_t unsentBytes) {
 
 void EndTransfersOnLinkLoss(TransferContext& ctx) {
   TransferState& s = ctx.state;
-  if (s.DumpArmed && !s.TransferDone) EndCapture(ctx);
+  if (s.DumpArmed && !s.TransferDone) EndCaptureCutShort(ctx);
   if (s.WriteRunning) EndWrite(ctx);
   s.WriteQueued = false;
   s.SendMode = false;

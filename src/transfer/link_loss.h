@@ -19,6 +19,10 @@ namespace telvano {
 // the opening/closing command's business.
 void EndTransfersOnLinkLoss(TransferContext& ctx);
 
+// Ends a running capture with its complete blocks, as a lost link does (the
+// log says that the dump is incomplete and whether its last block was cut).
+void EndCaptureCutShort(TransferContext& ctx);
+
 // The end of a dump that holds only whole blocks: just behind its last F7
 // among the first `length` bytes (0 when there is none).
 int32_t CompleteBlocksLength(const uint8_t* data, int32_t length);

@@ -6,7 +6,9 @@
 #include "sysex/sysex_bytes.h"
 #include "sysex/sysex_summary.h"
 #include "transfer/block_pause.h"
+#include "transfer/link_loss.h"
 #include "transfer/port_open_check.h"
+#include "transfer/test_transmission.h"
 #include "transfer/write_check.h"
 
 namespace telvano {
@@ -16,14 +18,30 @@ namespace {
 void LogRemaining(TransferContext& ctx, int32_t count) {
   char line[32];
   std::snprintf(line, sizeof line, " < %ld ", static_cast<long>(count));
-  ctx.window.appendLog(line);
+  ctx.events.logLine(LogKind::Count, line);
 }
 
 void ShowProgress(TransferContext& ctx) {
   const TransferState& s = ctx.state;
   const WriteProgressFigures bar =
       WriteProgress(s.DataCursor, s.WriteTotal, s.PausesDone, s.PausesTotal, s.WritePauseMs);
-  ctx.window.setProgress(bar.done, bar.total);
+  TransferProgress progress;
+  progress.activity = Activity::Write;
+  progress.bytes = s.DataCursor;
+  progress.totalBytes = s.WriteTotal;
+  progress.blocks = s.BlockEnds;
+  progress.barDone = bar.done;
+  progress.barTotal = bar.total;
+  ctx.events.progressChanged(progress);
+}
+
+void EndWriteUnfinished(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  s.WriteRunning = false;
+  s.SendMode = false;
+  s.TransferDone = false;
+  ctx.events.progressChanged({});
+  ctx.setCommandControlsEnabled(true);
 }
 
 // Hands the next chunk of at most 128 bytes to the engine. In single-block
@@ -42,11 +60,12 @@ void SendChunk(TransferContext& ctx) {
     const uint8_t b = s.DataBuffer[static_cast<std::size_t>(s.DataCursor)];
     ++s.DataCursor;
     chunk[n++] = b;
+    if (b == kSysExEnd) ++s.BlockEnds;
     const bool endOfData = s.Progress - n <= 0;
     if (endOfData || (!multi && b == kSysExEnd)) {
       s.TransferDone = true;
       ++s.BlocksSent;
-      ctx.window.beep();
+      ctx.events.alert();
       break;
     }
     if (pauses && b == kSysExEnd) {
@@ -74,11 +93,7 @@ void ResumeAfterPause(TransferContext& ctx) {
   // Whatever closes the port cancels the pause; should it still come, no
   // byte goes to a port that is gone, and the write ends unfinished.
   if (PortLostMeanwhile(ctx, "the rest was not written.")) {
-    s.WriteRunning = false;
-    s.SendMode = false;
-    s.TransferDone = false;
-    ctx.window.setProgress(0, 0);
-    ctx.window.setCommandControlsEnabled(true);
+    EndWriteUnfinished(ctx);
     return;
   }
   ++s.PausesDone;
@@ -92,15 +107,15 @@ void CancelBlockPause(TransferContext& ctx) {
   s.PauseDue = false;
   if (!s.PauseWaiting) return;
   s.PauseWaiting = false;
-  ctx.window.runAfter(0, {});
+  ctx.loop.runAfter(0, {});
 }
 
-void Bt_StoreClick(TransferContext& ctx) {
+void WriteToMemory(TransferContext& ctx) {
   if (!RequirePortOpen(ctx)) return;
   TransferState& s = ctx.state;
   if (s.DataLength == 0) {
-    ctx.window.appendLog(kFirstOpenFile);
-    ctx.window.beep();
+    ctx.log(kFirstOpenFile);
+    ctx.events.alert();
     return;
   }
   // Overwriting the synthesizer's memory with data that is not sound SysEx
@@ -115,7 +130,7 @@ void Bt_StoreClick(TransferContext& ctx) {
   s.WriteConfirmed = false;
   if (!confirmed) {
     if (const auto doubt = WriteDoubt(s.DataBuffer.data(), toSend)) {
-      if (!ctx.window.askYesNo(*doubt)) return;
+      if (!ctx.questions.ask(Question::WriteDoubtfulData, *doubt)) return;
       if (PortLostMeanwhile(ctx, "nothing written.")) return;
     }
   }
@@ -131,17 +146,17 @@ void Bt_StoreClick(TransferContext& ctx) {
     if (!s.WriteQueued) {
       s.WriteQueued = true;
       s.WriteConfirmed = true;
-      ctx.window.setCommandControlsEnabled(false);
-      ctx.window.appendLog(" Write to memory starts when the test has ended. ");
+      ctx.setCommandControlsEnabled(false);
+      ctx.log(" Write to memory starts when the test has ended. ");
     }
     return;
   }
 
   s.TransferDone = false;
   s.SendMode = true;
-  ctx.window.setCommandControlsEnabled(false);
+  ctx.setCommandControlsEnabled(false);
   LogRemaining(ctx, s.DataLength);
-  ctx.window.processPendingWork();
+  ctx.loop.processPendingWork();
   // The user may have closed the port meanwhile, which drops the data, or
   // the link was lost; either way the closed state is shown already.
   if (PortLostMeanwhile(ctx, "nothing written.") || s.DataLength == 0) return;
@@ -155,11 +170,12 @@ void Bt_StoreClick(TransferContext& ctx) {
   s.PauseDue = false;
   s.PauseWaiting = false;
   s.BlocksSent = 0;
+  s.BlockEnds = 0;
   s.PausesDone = 0;
   // A block of the test may still be on its way; its SendDone sends the
   // first chunk then.
   if (!s.BlockInFlight) SendChunk(ctx);
-  ctx.window.processPendingWork();
+  ctx.loop.processPendingWork();
 }
 
 std::optional<ConverterType> SendNextChunk(TransferContext& ctx) {
@@ -172,13 +188,18 @@ std::optional<ConverterType> SendNextChunk(TransferContext& ctx) {
     const long notSent = s.DataLength - s.DataCursor;
     s.DataLength = 0;
     s.Progress = 0;
-    ctx.window.appendLog(kWriteCompleted);
+    ctx.log(kWriteCompleted);
     if (!ctx.options.multiBlocks && notSent > 0) {
       char line[96];
       std::snprintf(line, sizeof line, kBytesNotSent, notSent);
-      ctx.window.appendLog(line);
+      ctx.log(line);
     }
-    if (s.WritePauseMs > 0) ctx.window.appendLog(BlocksSentLine(s.BlocksSent, s.WritePauseMs));
+    if (s.WritePauseMs > 0) ctx.log(BlocksSentLine(s.BlocksSent, s.WritePauseMs));
+    WriteOutcome outcome;
+    outcome.end = WriteOutcome::End::Completed;
+    outcome.bytesSent = s.DataCursor;
+    outcome.blocks = s.BlockEnds;
+    ctx.events.writeEnded(outcome);
     // The controls come back with the finish, once the line is put back:
     // a dump armed before that would run on the write's line settings.
     return ctx.options.converter();
@@ -190,11 +211,32 @@ std::optional<ConverterType> SendNextChunk(TransferContext& ctx) {
     // window goes on, and the next block follows when the pause is over.
     s.PauseDue = false;
     s.PauseWaiting = true;
-    ctx.window.runAfter(s.WritePauseMs, [&ctx] { ResumeAfterPause(ctx); });
+    ctx.loop.runAfter(s.WritePauseMs, [&ctx] { ResumeAfterPause(ctx); });
     return std::nullopt;
   }
   if (s.DataLength > 0) SendChunk(ctx);
   return std::nullopt;
+}
+
+void StopWrite(TransferContext& ctx) {
+  TransferState& s = ctx.state;
+  if (!s.WriteRunning) return;
+  // No chunk follows; the one on the line must leave before the line is put
+  // back, or the switch would cut it.
+  s.WriteRunning = false;
+  CancelBlockPause(ctx);
+  WaitForBlockToLeave(ctx);
+  WriteOutcome outcome;
+  outcome.end = WriteOutcome::End::Stopped;
+  outcome.bytesSent = s.DataCursor;
+  outcome.bytesUnsent = s.WriteTotal > s.DataCursor ? s.WriteTotal - s.DataCursor : 0;
+  outcome.blocks = s.BlockEnds;
+  // A port lost meanwhile has said how far the write got.
+  if (!s.PortOpen) return;
+  LeaveWriteLine(ctx.link, ctx.options.converter(), ctx.sleep);
+  ctx.log(WriteIncompleteLine(outcome.bytesSent, outcome.bytesUnsent));
+  EndWriteUnfinished(ctx);
+  ctx.events.writeEnded(outcome);
 }
 
 void FinishWrite(TransferContext& ctx) {
@@ -202,11 +244,11 @@ void FinishWrite(TransferContext& ctx) {
   // Closing the port while the line was being put back ended the write.
   if (!s.WriteRunning) return;
   s.WriteRunning = false;
-  ctx.window.setProgress(0, 0);
+  ctx.events.progressChanged({});
   s.TransferDone = false;
   s.SendMode = false;
   s.DumpArmed = false;
-  ctx.window.setCommandControlsEnabled(true);
+  ctx.setCommandControlsEnabled(true);
 }
 
 }  // namespace telvano

@@ -7,13 +7,19 @@
 
 namespace telvano {
 
-// "Write to memory" (Bt_Store): sends DataBuffer in chunks of at most 128
+// "Write to memory": sends DataBuffer in chunks of at most 128
 // bytes, each after the previous one's SendDone. With a pause after each
 // block (TransferOptions::pauseAfterBlockMs), each block ends a chunk, and
 // the next block starts when the pause has passed after the previous one's
 // SendDone, on the window's one-shot timer (WindowOps::runAfter): the window
 // is served as usual meanwhile.
-void Bt_StoreClick(TransferContext& ctx);
+void WriteToMemory(TransferContext& ctx);
+
+// Stops a running write after the chunk on the line (see
+// WaitForBlockToLeave): no further chunk is offered, the
+// line goes back to its receive settings, the log says how far it got, and
+// the front end hears the outcome. Does nothing when no write runs.
+void StopWrite(TransferContext& ctx);
 
 // Runs for every SendDone, on the UI thread. When the write's last chunk has
 // gone out it returns the converter type whose write line must now be left;

@@ -4,16 +4,16 @@ namespace telvano {
 
 bool RequirePortOpen(TransferContext& ctx) {
   if (ctx.state.PortOpen) return true;
-  ctx.window.clearLog();
-  ctx.window.appendLog(kOpenPortFirst);
-  ctx.window.beep();
+  ctx.events.logCleared();
+  ctx.log(kOpenPortFirst);
+  ctx.events.alert();
   return false;
 }
 
 bool PortLostMeanwhile(TransferContext& ctx, const std::string& notDone) {
   if (ctx.state.PortOpen) return false;
-  ctx.window.appendLog(kPortLostMeanwhile + notDone + " ");
-  ctx.window.beep();
+  ctx.log(kPortLostMeanwhile + notDone + " ");
+  ctx.events.alert();
   return true;
 }
 

@@ -4,16 +4,21 @@
 
 namespace telvano {
 
-void ResetTransfer(TransferContext& ctx, ResetVariant variant) {
-  TransferState& s = ctx.state;
-  if (variant == ResetVariant::Overload) s.TransferDone = true;
-
+void ClearBuffer(TransferState& s) {
   s.InBlock = false;
   s.DataCursor = 0;
   s.DataLength = 0;
   s.Progress = 0;
-  s.DumpArmed = false;
+  s.BlockEnds = 0;
   s.DumpUnsaved = false;
+}
+
+void ResetTransfer(TransferContext& ctx, ResetVariant variant) {
+  TransferState& s = ctx.state;
+  if (variant == ResetVariant::Overload) s.TransferDone = true;
+
+  ClearBuffer(s);
+  s.DumpArmed = false;
   // A multi-block countdown still running from a capture that was cut off
   // would otherwise end the next capture before its first byte, or show
   // "Close" on a closed port.
@@ -34,18 +39,18 @@ void ResetTransfer(TransferContext& ctx, ResetVariant variant) {
   if (variant == ResetVariant::TooBig) s.SendMode = false;
 
   if (variant == ResetVariant::TooBig || variant == ResetVariant::Overload) {
-    ctx.window.clearLog();
+    ctx.events.logCleared();
   }
-  ctx.window.setProgress(0, 0);
-  ctx.window.setText(Control::Edit_Data, "");
-  ctx.window.setText(Control::Label4, kLabel4Blank);
+  ctx.events.progressChanged({});
+  ctx.setText(Control::Edit_Data, "");
+  ctx.setText(Control::Label4, kLabel4Blank);
 
   for (Control control : kCommandControls) {
     // The open/close command disabled its own button while it ran.
     if (variant == ResetVariant::Port && control == Control::CheckBox2) {
-      ctx.window.setEnabled(Control::Button_Open, true);
+      ctx.setEnabled(Control::Button_Open, true);
     }
-    ctx.window.setEnabled(control, true);
+    ctx.setEnabled(control, true);
   }
 }
 

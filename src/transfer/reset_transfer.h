@@ -11,6 +11,10 @@ enum class ResetVariant {
   Overload,  // the capture buffer ran full
 };
 
+// Empties the buffer: no data, no block open, nothing counted, nothing
+// unsaved.
+void ClearBuffer(TransferState& s);
+
 // The common reset of the data, the capture flags and the controls. It never
 // changes the caption of Button_Open.
 void ResetTransfer(TransferContext& ctx, ResetVariant variant);

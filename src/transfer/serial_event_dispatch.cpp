@@ -23,7 +23,7 @@ static_assert(kMaxReadBytes <= std::numeric_limits<uint16_t>::max());
 void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
   switch (static_cast<SerialEvent>(code)) {
     case SerialEvent::Opened:
-      ui_.runOnUi([this] { ctx_.window.appendLog(kConnected); });
+      ui_.runOnUi([this] { ctx_.log(kConnected); });
       break;
 
     case SerialEvent::Closed:
@@ -101,7 +101,7 @@ void SerialEventDispatch::HandleClosed() {
     return;
   }
   HandleQueuedChunks();
-  ctx_.window.appendLog(kDisconnected);
+  ctx_.log(kDisconnected);
   ctx_.state.LinkClosed = true;
   if (afterClosed_) afterClosed_();
 }

@@ -68,17 +68,21 @@ bool Offer(TransferContext& ctx, const uint8_t* bytes, int count) {
 // meanwhile would be dropped, and one still queued when the port closes is
 // thrown away with the port's buffers. Turns are counted rather than clocked:
 // each sleeps at least a turn, so the limit is never cut short.
+}  // namespace
+
 void WaitForBlockToLeave(TransferContext& ctx) {
   for (int turn = 0; ctx.state.BlockInFlight && ctx.state.PortOpen && turn < kBlockLeaveWaitTurns;
        ++turn) {
-    ctx.window.pause(kBlockLeaveWaitTurnMs);
-    ctx.window.processPendingWork();
+    ctx.loop.pause(kBlockLeaveWaitTurnMs);
+    ctx.loop.processPendingWork();
   }
 }
 
+namespace {
+
 void PauseAndServe(TransferContext& ctx, int milliseconds) {
-  ctx.window.pause(milliseconds);
-  ctx.window.processPendingWork();
+  ctx.loop.pause(milliseconds);
+  ctx.loop.processPendingWork();
 }
 
 // Middle C, E and G, velocity 127, the second and third by running status.
@@ -98,8 +102,8 @@ bool SendMessage(TransferContext& ctx, const uint8_t* bytes, int count,
   if (!ctx.state.PortOpen) return false;
   const bool sent = Offer(ctx, bytes, count);
   if (sent && taken) taken();
-  ctx.window.processPendingWork();
-  ctx.window.appendLog(sent ? HexLine(bytes, count) : HexLine(bytes, count, kNotSentLead));
+  ctx.loop.processPendingWork();
+  ctx.log(sent ? HexLine(bytes, count) : HexLine(bytes, count, kNotSentLead));
   return sent;
 }
 
@@ -119,13 +123,13 @@ bool SendChord(TransferContext& ctx) {
   // Sounding from the moment the engine has the Note On: a close served
   // right after must send the Note Off.
   if (!SendMessage(ctx, kNotesOn, 7, [&ctx] { ctx.state.ChordSounding = true; })) return false;
-  ctx.window.processPendingWork();
+  ctx.loop.processPendingWork();
   for (int i = 0; i < 20 && ChordGoesOn(ctx.state); ++i) PauseAndServe(ctx, 100);
   if (!ChordGoesOn(ctx.state)) return true;
   ctx.state.ChordSounding = false;
   const bool noteOffTaken = SendMessage(ctx, kNotesOff, 7);
-  ctx.window.processPendingWork();
-  ctx.window.pause(10);
+  ctx.loop.processPendingWork();
+  ctx.loop.pause(10);
   return noteOffTaken;
 }
 
@@ -139,37 +143,37 @@ bool SendTypedSysEx(TransferContext& ctx, const std::vector<uint8_t>& bytes) {
     if (PortLostMeanwhile(ctx, "nothing sent.")) return false;
     const int count = std::min(kWriteChunkSize, total - at);
     if (!Offer(ctx, bytes.data() + at, count)) {
-      ctx.window.appendLog(HexLine(bytes.data(), total, kNotSentLead));
+      ctx.log(HexLine(bytes.data(), total, kNotSentLead));
       return false;
     }
   }
   PauseAndServe(ctx, 100);
-  ctx.window.appendLog(" <" + HexBytes(bytes.data(), total));
+  ctx.log(" <" + HexBytes(bytes.data(), total));
   return true;
 }
 
 }  // namespace
 
-bool Button_SendClick(TransferContext& ctx) {
+SendOutcome SendTest(TransferContext& ctx, const std::string& text) {
+  using Result = SendOutcome::Result;
   TransferState& s = ctx.state;
-  if (s.TestBusy) return false;
-  if (!RequirePortOpen(ctx)) return false;
-  ctx.window.processPendingWork();
-  if (PortLostMeanwhile(ctx, "nothing sent.")) return false;
+  if (s.TestBusy) return {Result::Refused};
+  if (!RequirePortOpen(ctx)) return {Result::Refused};
+  ctx.loop.processPendingWork();
+  if (PortLostMeanwhile(ctx, "nothing sent.")) return {Result::PortLost};
 
-  const std::string text = ctx.window.text(Control::Edit_Data);
   const TypedMessages typed = ReadTypedMessages(text);
   if (typed.kind == TypedMessages::Kind::Refused) {
-    ctx.window.appendLog(" Not sent: " + typed.reason + " ");
-    ctx.window.beep();
-    return false;
+    ctx.log(" Not sent: " + typed.reason + " ");
+    ctx.events.alert();
+    return {Result::Refused};
   }
   // A capture waiting for its dump takes a request for it, which the
   // synthesizer answers with the dump; other traffic would only confuse it.
   if (s.DumpArmed && !s.TransferDone && typed.kind != TypedMessages::Kind::SysEx) {
-    ctx.window.appendLog(kOnlyRequestWhileArmed);
-    ctx.window.beep();
-    return false;
+    ctx.log(kOnlyRequestWhileArmed);
+    ctx.events.alert();
+    return {Result::Refused};
   }
   s.TestBusy = true;
 
@@ -182,10 +186,10 @@ bool Button_SendClick(TransferContext& ctx) {
     if (!PortLostMeanwhile(ctx, "nothing sent.")) {
       sent = Offer(ctx, bytes.data(), static_cast<int>(bytes.size()));
       PauseAndServe(ctx, 100);
-      ctx.window.appendLog(sent ? " < " + text : std::string(kNotSentLead) + " " + text);
+      ctx.log(sent ? " < " + text : std::string(kNotSentLead) + " " + text);
     }
   } else {
-    ctx.window.processPendingWork();
+    ctx.loop.processPendingWork();
     sent = SendChord(ctx);
   }
   s.TestBusy = false;
@@ -193,9 +197,10 @@ bool Button_SendClick(TransferContext& ctx) {
 
   if (s.WriteQueued) {
     s.WriteQueued = false;
-    Bt_StoreClick(ctx);
+    WriteToMemory(ctx);
   }
-  return sent;
+  if (sent) return {Result::Sent};
+  return {s.PortOpen ? Result::NotTaken : Result::PortLost};
 }
 
 bool EndChordEarly(TransferContext& ctx) {
@@ -208,10 +213,10 @@ bool EndChordEarly(TransferContext& ctx) {
   WaitForBlockToLeave(ctx);
   if (!s.PortOpen) return true;  // lost meanwhile: no line to send it on
   if (!Offer(ctx, kNotesOff, 7)) {
-    ctx.window.appendLog(HexLine(kNotesOff, 7, kNotSentLead));
+    ctx.log(HexLine(kNotesOff, 7, kNotSentLead));
     return false;
   }
-  ctx.window.appendLog(HexLine(kNotesOff, 7));
+  ctx.log(HexLine(kNotesOff, 7));
   // The caller closes the port next, which throws away what the port has not
   // sent yet: the Note Off must have left the computer first.
   WaitForBlockToLeave(ctx);
@@ -220,8 +225,8 @@ bool EndChordEarly(TransferContext& ctx) {
 
 bool RefusedWhileTestRuns(TransferContext& ctx) {
   if (!ctx.state.TestBusy) return false;
-  ctx.window.appendLog(kWaitForTest);
-  ctx.window.beep();
+  ctx.log(kWaitForTest);
+  ctx.events.alert();
   return true;
 }
 

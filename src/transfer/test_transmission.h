@@ -1,18 +1,35 @@
 #pragma once
 
+#include <string>
+
 #include "transfer/transfer_context.h"
 
 namespace telvano {
 
-// "Send test" (Button_Send): the text of Edit_Data as one block, or, with the
-// field empty, a C major chord on channel 1 held for about two seconds. A
-// text of SysEx messages in hex (see sysex/typed_messages.h) goes out as
-// those bytes; it is the one thing that may be sent while a capture waits
-// for its dump, so that the user can arm it and then ask the synthesizer.
-// True when what the field asked for went out: its text or messages whole,
-// or, with the field empty, the chord's Note On and, unless something else
+// What became of a test.
+struct SendOutcome {
+  enum class Result {
+    Sent,      // what was asked for went out whole
+    Refused,   // not started: a test runs, no port, a text that cannot go now
+    NotTaken,  // the port did not take a message (busy), or the chord's Note Off
+    PortLost,  // the port went away before it was all out
+  };
+  Result result = Result::Refused;
+  bool sent() const { return result == Result::Sent; }
+};
+
+// "Send test": the text as one block, or, with no text, a C major chord on
+// channel 1 held for about two seconds. A text of SysEx messages in hex (see
+// sysex/typed_messages.h) goes out as those bytes; it is the one thing that
+// may be sent while a capture waits for its dump, so that the user can arm it
+// and then ask the synthesizer. Sent when what was asked for went out: the
+// text or messages whole, or the chord's Note On and, unless something else
 // ended the chord early (see EndChordEarly), its Note Off.
-bool Button_SendClick(TransferContext& ctx);
+SendOutcome SendTest(TransferContext& ctx, const std::string& text);
+
+// Serves the UI thread until the block in flight has left the computer (its
+// SendDone), the port has gone, or kBlockLeaveWaitTurns turns have passed.
+void WaitForBlockToLeave(TransferContext& ctx);
 
 // Something ends the test while its chord sounds (the port is closed, the
 // tool exits): the chord's Note Off goes out first, so no note is left

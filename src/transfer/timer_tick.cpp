@@ -8,7 +8,7 @@ bool CountdownRunning(const TransferState& s) {
   return s.BlockIdleTicks > 0 || (s.Settling && s.SettleTicks > 0);
 }
 
-void Timer1Timer(TransferContext& ctx) {
+void TimerTick(TransferContext& ctx) {
   TransferState& s = ctx.state;
 
   if (ctx.options.multiBlocks && s.BlockIdleTicks > 0) {
@@ -16,8 +16,8 @@ void Timer1Timer(TransferContext& ctx) {
     if (s.BlockIdleTicks == 0) {
       // Two seconds of silence: the multi-block dump is over.
       FinishDump(ctx, DumpEnd::LineWentQuiet);
-      ReportDumpEnd(ctx);
-      ctx.window.processPendingWork();
+      ReportDumpEnd(ctx, DumpOutcome::End::LineWentQuiet);
+      ctx.loop.processPendingWork();
     }
   }
 

@@ -4,9 +4,9 @@
 
 namespace telvano {
 
-// The main window's 100 ms timer: ends a multi-block dump after 20 silent
-// ticks and the settling time after an open after 3.
-void Timer1Timer(TransferContext& ctx);
+// The 100 ms tick (the window's Timer1): ends a multi-block dump after 20
+// silent ticks and the settling time after an open after 3.
+void TimerTick(TransferContext& ctx);
 
 // Whether a tick could still change anything: one of the two countdowns runs.
 // Without one the timer only wakes the program ten times a second, so the

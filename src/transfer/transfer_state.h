@@ -80,6 +80,9 @@ struct TransferState {
   int32_t BlocksSent = 0;
   int32_t PausesDone = 0;
   int32_t PausesTotal = 0;
+  // The blocks that have ended with their F7 among the bytes the running
+  // capture has stored or the running write has handed to the port.
+  int32_t BlockEnds = 0;
   // A single-block dump has ended and more than line noise came after it;
   // the user has been told so once for this dump.
   bool DataAfterBlockNoted = false;

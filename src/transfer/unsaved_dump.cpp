@@ -10,7 +10,7 @@ std::string UnsavedDumpQuestion(int32_t dumpBytes) {
 bool ConfirmDropUnsavedDump(TransferContext& ctx) {
   const TransferState& s = ctx.state;
   if (!s.DumpUnsaved || s.DataLength == 0) return true;
-  return ctx.window.askYesNo(UnsavedDumpQuestion(s.DataLength));
+  return ctx.questions.ask(Question::DropUnsavedDump, UnsavedDumpQuestion(s.DataLength));
 }
 
 }  // namespace telvano

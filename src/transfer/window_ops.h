@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "serial/port_choice.h"
+#include "transfer/questions.h"
+#include "transfer/transfer_events.h"
+#include "transfer/ui_loop.h"
 
 namespace telvano {
 
@@ -44,13 +47,13 @@ const char* ControlName(Control control);
 inline constexpr const char* kSysExFileFilter =
     "SysEx Files (*.syx )|*.syx;|All Files (*.*)|*.*";
 
-// Everything the logic may do to the main window. The Qt window implements it;
-// tests use a fake that records every effect in order. All calls are made on
-// the UI thread.
-class WindowOps {
+// The main window, as the logic sees it: its controls, its log, its progress
+// bar, its message boxes and dialogs. It is a front end of the core too: the
+// core's events go to its log and bar, its questions to Yes/No boxes. The Qt
+// window implements it; tests use a fake that records every effect in order.
+// All calls are made on the UI thread.
+class WindowOps : public TransferEvents, public Questions, public UiLoop {
  public:
-  virtual ~WindowOps() = default;
-
   virtual void appendLog(const std::string& line) = 0;
   virtual void clearLog() = 0;
 
@@ -109,17 +112,22 @@ class WindowOps {
                                                     const std::string& defaultExt) = 0;
   virtual bool fileExists(const std::string& path) = 0;
 
-  // Handle everything pending: painting, clicks, timer ticks, and the effects
-  // the worker thread has handed over.
-  virtual void processPendingWork() = 0;
-  // A plain sleep of the UI thread (the pauses of the test and of the line
-  // switch before a write); the window is not served meanwhile.
-  virtual void pause(int milliseconds) = 0;
-  // Runs the task once, on the UI thread, when `milliseconds` have passed,
-  // while the window is served as usual meanwhile (a one-shot timer). One
-  // task waits at a time: a new call replaces the waiting one, and an empty
-  // task only cancels it.
-  virtual void runAfter(int milliseconds, std::function<void()> task) = 0;
+  // The core's events, questions and ticks, as the window shows them.
+  void logLine(LogKind kind, const std::string& line) override {
+    (void)kind;
+    appendLog(line);
+  }
+  void logCleared() override { clearLog(); }
+  void errorShown(const std::string& text) override { showError(text); }
+  void alert() override { beep(); }
+  void progressChanged(const TransferProgress& progress) override {
+    setProgress(progress.barDone, progress.barTotal);
+  }
+  bool ask(Question question, const std::string& text) override {
+    (void)question;
+    return askYesNo(text);
+  }
+  void startTicking() override { setEnabled(Control::Timer1, true); }
 
   void setCommandControlsEnabled(bool enabled) {
     for (Control control : kCommandControls) setEnabled(control, enabled);

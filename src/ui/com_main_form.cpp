@@ -8,15 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <chrono>
-#include <thread>
 
+#include "commands/file_failure_text.h"
 #include "commands/option_controls.h"
 #include "commands/settings_mapping.h"
 #include "commands/sysex_file_commands.h"
 #include "commands/window_preferences.h"
-#include "transfer/dump_capture.h"
-#include "transfer/memory_write.h"
+#include "commands/window_handlers.h"
+#include "transfer/plain_sleep.h"
 #include "transfer/test_transmission.h"
 #include "transfer/timer_tick.h"
 #include "commands/exit_sequence.h"
@@ -41,12 +40,6 @@ std::unique_ptr<UserDialogs> OrRealDialogs(std::unique_ptr<UserDialogs> dialogs)
   return std::make_unique<QtUserDialogs>();
 }
 
-// The pauses of the line switching: a plain sleep of whichever thread runs
-// them (the UI thread before a write, the worker after it).
-void PlainSleep(int milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
 }  // namespace
 
 TForm1::TForm1(Services services)
@@ -60,7 +53,8 @@ TForm1::TForm1(Services services)
       dialogs_(OrRealDialogs(std::move(services.dialogs))),
       executor_(std::make_unique<QtUiExecutor>()),
       window_(std::make_unique<QtWindowOps>(*this, *executor_, *dialogs_, services.preferences)),
-      session_(std::make_unique<TransferSession>(state_, options_, engine_, *executor_, *window_,
+      session_(std::make_unique<TransferSession>(state_, options_, engine_, *executor_,
+                                                 FrontEnd::OfWindow(*window_),
                                                  PlainSleep)),
       ctx_(session_->context()) {
   buildControls();
@@ -138,10 +132,14 @@ void TForm1::ComboBox1DropDown() {
 void TForm1::RadioGroup1Click() { telvano::RadioGroup1Click(*window_, options_); }
 void TForm1::CheckBox1Click() { telvano::CheckBox1Click(*window_, options_); }
 void TForm1::CheckBox2Click() { telvano::CheckBox2Click(*window_, options_); }
-void TForm1::Button_SendClick() { SendTestKeepingText(ctx_, preferences_); }
+void TForm1::Button_SendClick() { SayPreferencesFailure(SendTestKeepingText(ctx_, preferences_)); }
 void TForm1::SpinEdit_PauseChange() {
   telvano::SpinEdit_PauseChange(*window_, options_);
-  if (preferences_ != nullptr) StorePauseAfterBlock(*preferences_, options_);
+  if (preferences_ != nullptr) SayPreferencesFailure(StorePauseAfterBlock(*preferences_, options_));
+}
+
+void TForm1::SayPreferencesFailure(const FileResult& result) {
+  if (!result.ok()) window_->appendLog(FileFailureLine(result));
 }
 void TForm1::Button2Click() { telvano::Button2Click(ctx_); }
 void TForm1::Button1Click() { telvano::Button1Click(ctx_); }

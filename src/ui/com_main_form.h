@@ -8,6 +8,7 @@
 #include "transfer/transfer_options.h"
 #include "transfer/transfer_state.h"
 #include "commands/port_selection.h"
+#include "files/file_result.h"
 #include "ui/port_combo_box.h"
 #include "ui/user_dialogs.h"
 
@@ -125,6 +126,8 @@ class TForm1 : public QWidget {
   void buildControls();
   void setTabOrder();
   void connectHandlers();
+  // preferences.ini could not be written: the log says so.
+  void SayPreferencesFailure(const FileResult& result);
 
   TransferState& state_;
   TransferOptions& options_;

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "transfer/reset_transfer.h"
-#include "transfer/converter_controls.h"
+#include "commands/converter_controls.h"
 #include "ui/auto_size_label.h"
 #include "ui/bevel_frame.h"
 #include "ui/progress_bevel.h"

@@ -3,7 +3,7 @@
 // messages.
 #include <gtest/gtest.h>
 
-#include "cli/console_window.h"
+#include "cli/cli_front_end.h"
 #include "cli/duration_text.h"
 #include "cli/exit_status.h"
 #include "cli/progress_line.h"
@@ -91,13 +91,7 @@ TEST(DurationText, IsWrittenAsPeopleWriteIt) {
   for (const auto& [seconds, text] : table) EXPECT_EQ(DurationText(seconds), text);
 }
 
-TEST(LogLines, CountsAreLeftToTheProgressLine) {
-  EXPECT_TRUE(IsCountLine(" > 1200 "));
-  EXPECT_TRUE(IsCountLine(" < 0 "));
-  EXPECT_FALSE(IsCountLine(" > F0  43 ")) << "incoming bytes in hex";
-  EXPECT_FALSE(IsCountLine(" < 90 3C 7F 40 7F 43 7F ")) << "a sent message";
-  EXPECT_FALSE(IsCountLine(" Memory bulk loading completed. "));
-  EXPECT_FALSE(IsCountLine(" >  "));
+TEST(LogLines, AreTrimmed) {
   EXPECT_EQ(TrimmedLine("  File a.syx has been saved. "), "File a.syx has been saved.");
   EXPECT_EQ(TrimmedLine("   "), "");
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/window_handlers.h"
 #include "commands/sysex_file_commands.h"
 #include "support/transfer_fixture.h"
 #include "transfer/dump_capture.h"

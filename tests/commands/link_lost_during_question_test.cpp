@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/window_handlers.h"
 #include "commands/port_opening.h"
 #include "support/transfer_fixture.h"
 #include "transfer/dump_capture.h"

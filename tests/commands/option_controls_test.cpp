@@ -7,7 +7,7 @@
 
 #include "commands/option_controls.h"
 #include "support/fake_window.h"
-#include "transfer/converter_controls.h"
+#include "commands/converter_controls.h"
 #include "transfer/transfer_options.h"
 
 namespace telvano {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "commands/window_handlers.h"
 #include "support/transfer_fixture.h"
 #include "commands/port_failure_text.h"
 #include "commands/port_opening.h"

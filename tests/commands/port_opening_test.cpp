@@ -2,9 +2,10 @@
 // display and a recording engine.
 #include <gtest/gtest.h>
 
+#include "commands/window_handlers.h"
 #include "files/port_name.h"
 #include "serial/device_path.h"
-#include "transfer/converter_controls.h"
+#include "commands/converter_controls.h"
 #include "support/transfer_fixture.h"
 #include "transfer/reset_transfer.h"
 #include "commands/port_opening.h"

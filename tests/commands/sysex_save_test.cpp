@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "commands/window_handlers.h"
 #include "command_fixture.h"
 #include "files/file_test_support.h"
 #include "commands/sysex_file_commands.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/window_handlers.h"
 #include "commands/exit_sequence.h"
 #include "commands/port_opening.h"
 #include "support/write_fixture.h"

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands/window_handlers.h"
 #include "commands/closing_link.h"
 #include "commands/port_opening.h"
 #include "serial/tserial_event.h"

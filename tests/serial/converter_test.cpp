@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_serial_device.h"
-#include "transfer/converter_controls.h"
+#include "commands/converter_controls.h"
 #include "transfer/transfer_options.h"
 #include "serial/tserial_event.h"
 #include "support/fake_window.h"
@@ -77,12 +77,11 @@ TEST_P(ConverterLineTest, SettingsAndPausesOfEachOperation) {
   const ConverterCase& c = GetParam();
   FakeSerialDevice device;
   LineTimeline timeline(device);
-  FakeWindow window;
   Tserial_event engine(device);
 
   ASSERT_EQ(engine.open_port("ttyUSB0", OpeningSpeed(c.type), 0, 8, false), SerialLink::kOpenOk);
   EXPECT_EQ(timeline.take(), c.opening);
-  ApplyReceiveLine(engine, c.type, window);
+  ApplyReceiveLine(engine, c.type);
   EXPECT_EQ(timeline.take(), c.receiveLine);
   EnterWriteLine(engine, c.type, timeline.sleeper());
   EXPECT_EQ(timeline.take(), c.enterWrite);
@@ -114,20 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
                       {"sleep 200", "38400 - DTR -", "sleep 300"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ApplyReceiveLine, VirtualComNamesTheOpenPortInLabel1) {
-  FakeSerialDevice device;
-  Tserial_event engine(device);
-  ASSERT_EQ(engine.open_port("ttyACM0", kMidiSpeed, 0, 8, false), SerialLink::kOpenOk);
+TEST(ShowOpenConverter, VirtualComNamesTheOpenPortInLabel1) {
   for (ConverterType type : {ConverterType::CtsHandshake, ConverterType::RtsHandshake}) {
     FakeWindow window;
-    ApplyReceiveLine(engine, type, window);
+    ShowOpenConverter(window, type);
     EXPECT_TRUE(window.effects.empty());
   }
   FakeWindow window;
-  ApplyReceiveLine(engine, ConverterType::VirtualCom, window);
+  ShowOpenConverter(window, ConverterType::VirtualCom);
   EXPECT_EQ(window.effects, (std::vector<std::string>{"disable RadioGroup1",
                                                       "text Label1=Virtual COM  -  MIDI 31250 Bd"}));
-  engine.close_port();
 }
 
 }  // namespace

@@ -202,4 +202,25 @@ std::vector<bool> FakeWindow::commandControlsEnabled() const {
   return out;
 }
 
+void FakeWindow::logLine(LogKind kind, const std::string& line) {
+  logKinds.emplace_back(kind, line);
+  WindowOps::logLine(kind, line);
+}
+
+void FakeWindow::progressChanged(const TransferProgress& progress) {
+  progressEvents.push_back(progress);
+  WindowOps::progressChanged(progress);
+}
+
+void FakeWindow::dumpEnded(const DumpOutcome& outcome) {
+  dumpEnds.push_back({outcome, std::vector<uint8_t>(outcome.data.begin(), outcome.data.end())});
+}
+
+void FakeWindow::writeEnded(const WriteOutcome& outcome) { writeEnds.push_back(outcome); }
+
+bool FakeWindow::ask(Question question, const std::string& text) {
+  questions.push_back(question);
+  return WindowOps::ask(question, text);
+}
+
 }  // namespace telvano

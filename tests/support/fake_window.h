@@ -57,7 +57,26 @@ class FakeWindow : public WindowOps {
   void pause(int milliseconds) override;
   void runAfter(int milliseconds, std::function<void()> task) override;
 
+  // The core's events are kept as they come, besides the window's effects
+  // they lead to (a log line, the bar).
+  void logLine(LogKind kind, const std::string& line) override;
+  void progressChanged(const TransferProgress& progress) override;
+  void dumpEnded(const DumpOutcome& outcome) override;
+  void writeEnded(const WriteOutcome& outcome) override;
+  void connectionLost() override { ++connectionLosses; }
+  bool ask(Question question, const std::string& text) override;
+
   // --- test side ---
+  std::vector<std::pair<LogKind, std::string>> logKinds;  // every log line, with its kind
+  std::vector<TransferProgress> progressEvents;
+  struct DumpEnd {
+    DumpOutcome outcome;
+    std::vector<uint8_t> data;  // a copy of outcome.data when it came
+  };
+  std::vector<DumpEnd> dumpEnds;
+  std::vector<WriteOutcome> writeEnds;
+  int connectionLosses = 0;
+  std::vector<Question> questions;  // every question's kind, in order
   std::vector<std::string> effects;  // everything, in order
   std::vector<std::string> log;      // what the log pane holds now
   std::map<Control, std::string> texts;

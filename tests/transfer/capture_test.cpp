@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/window_handlers.h"
 #include "support/buffer_loading.h"
 #include "support/transfer_fixture.h"
 #include "transfer/dump_capture.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/window_handlers.h"
 #include "support/queue_ui_executor.h"
 #include "support/transfer_fixture.h"
 #include "transfer/dump_capture.h"

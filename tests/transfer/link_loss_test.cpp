@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/window_handlers.h"
 #include "support/transfer_fixture.h"
 #include "transfer/dump_capture.h"
 #include "transfer/link_loss.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/window_handlers.h"
 #include "support/write_fixture.h"
 #include "transfer/dump_capture.h"
 #include "transfer/memory_write.h"

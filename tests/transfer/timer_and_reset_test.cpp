@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/window_handlers.h"
 #include "support/transfer_fixture.h"
 #include "transfer/reset_transfer.h"
 #include "transfer/timer_tick.h"

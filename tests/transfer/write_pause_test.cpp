@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/window_handlers.h"
 #include "support/write_fixture.h"
 #include "transfer/block_pause.h"
 #include "transfer/memory_write.h"

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "form_harness.h"
-#include "transfer/converter_controls.h"
+#include "commands/converter_controls.h"
 #include "transfer/window_ops.h"
 #include "ui/auto_size_label.h"
 #include "ui/file_filter.h"

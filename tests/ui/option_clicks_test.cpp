@@ -10,7 +10,7 @@
 
 #include "support/options_builder.h"
 #include "form_harness.h"
-#include "transfer/converter_controls.h"
+#include "commands/converter_controls.h"
 #include "ui/auto_size_label.h"
 #include "ui/radio_group.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/window_handlers.h"
 #include "commands/sysex_file_commands.h"
 #include "files/utf8_path.h"
 #include "commands/command_fixture.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "serial/converter.h"
-#include "serial/serial_link.h"
 #include "transfer/window_ops.h"
 
 namespace telvano {
@@ -17,9 +16,8 @@ inline constexpr const char* kLabelVirtualComChosen = "Virtual COM  -  MIDI  312
 // Shown once a virtual COM port has opened (one blank after "MIDI").
 inline constexpr const char* kLabelVirtualComOpen = "Virtual COM  -  MIDI 31250 Bd";
 
-// Right after a successful open_port, on the UI thread: puts the line in its
-// reading state and, for VirtualCom, disables RadioGroup1 and names the open
-// port in Label1.
-void ApplyReceiveLine(SerialLink& link, ConverterType type, WindowOps& window);
+// Right after a successful open_port: for VirtualCom, disables RadioGroup1
+// and names the open port in Label1.
+void ShowOpenConverter(WindowOps& window, ConverterType type);
 
 }  // namespace telvano

@@ -1,9 +1,8 @@
-#include "transfer/converter_controls.h"
+#include "commands/converter_controls.h"
 
 namespace telvano {
 
-void ApplyReceiveLine(SerialLink& link, ConverterType type, WindowOps& window) {
-  ApplyReceiveLine(link, type);
+void ShowOpenConverter(WindowOps& window, ConverterType type) {
   if (type == ConverterType::VirtualCom) {
     window.setEnabled(Control::RadioGroup1, false);
     window.setText(Control::Label1, kLabelVirtualComOpen);

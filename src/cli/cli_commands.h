@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_arguments.h"
+#include "transfer/transfer_options.h"
+
+namespace telvano {
+
+// The command line's commands, one file each. Each returns its exit status
+// (exit_status.h), decided from the outcomes the core reported.
+
+// dump: captures a dump and writes it to -o (a file, or - for standard
+// output). `requestText`: the SysEx request to send once armed, or empty.
+int RunDump(const CliRequest& request, const TransferOptions& options,
+            const std::string& requestText);
+// The request of --request or --request-file, checked by the window's rule
+// for typed SysEx. Empty: none given; nullopt: refused (`status` says how).
+std::optional<std::string> RequestText(const CliRequest& request, int& status);
+
+// write: loads the file and writes it to the synthesizer's memory.
+int RunWrite(const CliRequest& request, const TransferOptions& options);
+
+// send: the typed SysEx, or the test chord.
+int RunSend(const CliRequest& request, const TransferOptions& options, const std::string& text);
+// The text of send's arguments, checked by the window's rule for typed
+// SysEx; empty for the chord, nullopt when refused.
+std::optional<std::string> SendText(const CliRequest& request);
+
+// monitor: incoming bytes in hex on standard output until interrupted.
+int RunMonitor(const CliRequest& request, const TransferOptions& options);
+
+// check: what each file holds, by the window's reader and its limit.
+int RunCheck(const CliRequest& request);
+
+// A file read by the window's own reader, with its refusals (a folder, a
+// device, a pipe, an empty file) and no byte past `limit`. nullopt after
+// saying why; `tooBig` when only the limit stood in the way.
+std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path, std::size_t limit,
+                                                  bool& tooBig);
+
+}  // namespace telvano

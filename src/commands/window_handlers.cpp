@@ -1,0 +1,51 @@
+#include "commands/window_handlers.h"
+
+#include <optional>
+#include <string>
+
+#include "commands/dump_commands.h"
+#include "commands/port_opening.h"
+#include "commands/sysex_file_commands.h"
+#include "transfer/memory_write.h"
+#include "transfer/port_open_check.h"
+#include "transfer/test_transmission.h"
+#include "transfer/timer_tick.h"
+
+namespace telvano {
+
+namespace {
+
+constexpr const char* kDefaultExtension = "syx";
+
+}  // namespace
+
+void Button_OpenClick(TransferContext& ctx) { OpenOrClosePort(ctx); }
+
+void Button2Click(TransferContext& ctx) { ArmDump(ctx); }
+
+void Bt_LoadClick(TransferContext& ctx) {
+  if (RefusedWhileTestRuns(ctx)) return;
+  if (!RequirePortOpen(ctx)) return;
+  ctx.events.logCleared();
+  const std::optional<std::string> chosen = ctx.window->chooseOpenFile(kSysExFileFilter, "");
+  if (chosen) LoadSysExFile(ctx, *chosen);
+}
+
+void Button1Click(TransferContext& ctx) {
+  if (!MaySaveDump(ctx)) return;
+  // A cancel keeps the dump: it may be the only copy of the synthesizer's
+  // memory.
+  const std::optional<std::string> chosen =
+      ctx.window->chooseSaveFile(kSysExFileFilter, kDefaultExtension);
+  if (chosen) SaveDump(ctx, *chosen);
+}
+
+void Bt_StoreClick(TransferContext& ctx) { WriteToMemory(ctx); }
+
+bool Button_SendClick(TransferContext& ctx) {
+  return SendTest(ctx, ctx.window->text(Control::Edit_Data)).sent();
+}
+
+void Timer1Timer(TransferContext& ctx) { TimerTick(ctx); }
+
+}  // namespace telvano

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "transfer/transfer_context.h"
+
+namespace telvano {
+
+// The main window's command handlers, by the names of its controls: each
+// reads what the window holds (a dialog's file, the test text) and runs the
+// command that does the work. They need the window (ctx.window); the Qt
+// window calls them, and the tests call them on a fake window.
+
+// "Open port" / "Close": OpenOrClosePort.
+void Button_OpenClick(TransferContext& ctx);
+// "Memory dump": ArmDump.
+void Button2Click(TransferContext& ctx);
+// "SysEx file open": refused while a test runs or without a port; then the
+// open dialog, and LoadSysExFile with the file chosen.
+void Bt_LoadClick(TransferContext& ctx);
+// "SysEx file save": refused while a test runs or with nothing to save; then
+// the save dialog, and SaveDump with the file chosen.
+void Button1Click(TransferContext& ctx);
+// "Write to memory": WriteToMemory.
+void Bt_StoreClick(TransferContext& ctx);
+// "Send test": SendTest with the text of Edit_Data. True when it went out.
+bool Button_SendClick(TransferContext& ctx);
+// Timer1, every 100 ms while a countdown runs: TimerTick.
+void Timer1Timer(TransferContext& ctx);
+
+}  // namespace telvano

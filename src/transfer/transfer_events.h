@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace telvano {
+
+// What a log line is, so that a front end without a log pane can tell the
+// lines apart without reading their text.
+enum class LogKind {
+  Message,   // a sentence for the user, or what a test sent
+  Count,     // a running count: a dump's bytes (" > 1200 "), a write's still to send (" < 640 ")
+  Incoming,  // received bytes in hex while nothing captures them (" > F8 90 3C 7F")
+};
+
+enum class Activity { None, Dump, Write };
+
+// Where the running transfer stands. A dump counts what has arrived (its
+// whole is unknown), a write what it has handed to the port of `totalBytes`.
+// The bar figures are the window's progress bar: a write's pauses after its
+// blocks move it too, counted as bytes.
+struct TransferProgress {
+  Activity activity = Activity::None;
+  int32_t bytes = 0;
+  int32_t totalBytes = 0;
+  int32_t blocks = 0;  // blocks among `bytes` that have ended with their F7
+  long barDone = 0;
+  long barTotal = 0;
+};
+
+// How a capture ended, once it has.
+struct DumpOutcome {
+  enum class End {
+    BlockEnded,     // one block, ended by its F7
+    LineWentQuiet,  // several blocks, ended by two seconds of silence
+    CutShort,       // the link went, or the front end stopped it: complete blocks kept
+    Overloaded,     // past the buffer's limit: nothing kept
+  };
+  End end = End::BlockEnded;
+  // The bytes kept, in the transfer's buffer: valid until the next command
+  // changes it.
+  std::span<const uint8_t> data;
+  int32_t blocks = 0;
+  // A block cut off at the end and dropped, in bytes.
+  int32_t droppedBytes = 0;
+  // Some block is not sound SysEx (a wrong checksum, a block cut short).
+  bool doubtful = false;
+};
+
+// How a memory write ended, once it has.
+struct WriteOutcome {
+  enum class End {
+    Completed,  // the last chunk has left the computer
+    LinkLost,   // the port went away meanwhile
+    Stopped,    // the front end stopped it after the chunk on the line
+  };
+  End end = End::Completed;
+  int32_t bytesSent = 0;    // handed to the port
+  int32_t bytesUnsent = 0;  // of what the write was to send
+  int32_t blocks = 0;       // handed to the port
+  bool completed() const { return end == End::Completed; }
+};
+
+// What the core tells a front end as it goes: the log's lines, the progress,
+// and the end of a dump or a write with its outcome. All calls come on the
+// UI thread.
+class TransferEvents {
+ public:
+  virtual ~TransferEvents() = default;
+
+  virtual void logLine(LogKind kind, const std::string& line) = 0;
+  // The log starts afresh (a new command's first lines follow).
+  virtual void logCleared() {}
+  // A failure that stops the command, which the window shows in an error box.
+  virtual void errorShown(const std::string& text) = 0;
+  // The system's alert sound.
+  virtual void alert() {}
+  virtual void progressChanged(const TransferProgress& progress) { (void)progress; }
+  virtual void dumpEnded(const DumpOutcome& outcome) { (void)outcome; }
+  virtual void writeEnded(const WriteOutcome& outcome) { (void)outcome; }
+  // The port went away without being closed (the engine reported Closed).
+  virtual void connectionLost() {}
+};
+
+}  // namespace telvano
