@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 #include "cli/cli_commands.h"
 #include "cli/duration_text.h"
@@ -13,7 +15,7 @@
 #include "files/output_path.h"
 #include "sysex/hex_bytes.h"
 #include "sysex/sysex_bytes.h"
-#include "transfer/test_transmission.h"
+#include "commands/test_command.h"
 
 namespace telvano {
 

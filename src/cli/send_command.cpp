@@ -3,6 +3,7 @@
 #include "cli/exit_status.h"
 #include "cli/port_session.h"
 #include "cli/typed_sysex_check.h"
+#include "commands/test_command.h"
 #include "transfer/test_transmission.h"
 
 namespace telvano {

@@ -3,7 +3,7 @@
 #include "cli/exit_status.h"
 #include "cli/port_session.h"
 #include "commands/sysex_file_commands.h"
-#include "transfer/memory_write.h"
+#include "commands/memory_write_command.h"
 
 namespace telvano {
 

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "commands/dump_commands.h"
+#include "commands/memory_write_command.h"
 #include "commands/port_opening.h"
 #include "commands/sysex_file_commands.h"
-#include "transfer/memory_write.h"
+#include "commands/test_command.h"
 #include "transfer/port_open_check.h"
 #include "transfer/test_transmission.h"
 #include "transfer/timer_tick.h"

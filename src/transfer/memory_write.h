@@ -7,19 +7,20 @@
 
 namespace telvano {
 
-// "Write to memory": sends DataBuffer in chunks of at most 128
-// bytes, each after the previous one's SendDone. With a pause after each
-// block (TransferOptions::pauseAfterBlockMs), each block ends a chunk, and
-// the next block starts when the pause has passed after the previous one's
-// SendDone, on the window's one-shot timer (WindowOps::runAfter): the window
-// is served as usual meanwhile.
-void WriteToMemory(TransferContext& ctx);
+// The memory write: DataBuffer goes out in chunks of at most 128 bytes, each
+// after the previous one's SendDone. With a pause after each block
+// (WritePauseMs), each block ends a chunk, and the next block starts when the
+// pause has passed after the previous one's SendDone, on the UI loop's
+// one-shot timer (UiLoop::runAfter): the front end is served as usual
+// meanwhile.
 
-// Stops a running write after the chunk on the line (see
-// WaitForBlockToLeave): no further chunk is offered, the
-// line goes back to its receive settings, the log says how far it got, and
-// the front end hears the outcome. Does nothing when no write runs.
-void StopWrite(TransferContext& ctx);
+// Starts a write whose WriteTotal, WritePauseMs and PausesTotal are set (see
+// WriteToMemory): switches the line to writing and offers the first chunk.
+void StartWrite(TransferContext& ctx);
+
+// Ends a write that will not finish: the front end's controls come back and
+// the bar goes back to being a separator.
+void EndWriteUnfinished(TransferContext& ctx);
 
 // Runs for every SendDone, on the UI thread. When the write's last chunk has
 // gone out it returns the converter type whose write line must now be left;

@@ -154,29 +154,9 @@ bool SendTypedSysEx(TransferContext& ctx, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-SendOutcome SendTest(TransferContext& ctx, const std::string& text) {
-  using Result = SendOutcome::Result;
+bool TransmitTest(TransferContext& ctx, const TypedMessages& typed, const std::string& text) {
   TransferState& s = ctx.state;
-  if (s.TestBusy) return {Result::Refused};
-  if (!RequirePortOpen(ctx)) return {Result::Refused};
-  ctx.loop.processPendingWork();
-  if (PortLostMeanwhile(ctx, "nothing sent.")) return {Result::PortLost};
-
-  const TypedMessages typed = ReadTypedMessages(text);
-  if (typed.kind == TypedMessages::Kind::Refused) {
-    ctx.log(" Not sent: " + typed.reason + " ");
-    ctx.events.alert();
-    return {Result::Refused};
-  }
-  // A capture waiting for its dump takes a request for it, which the
-  // synthesizer answers with the dump; other traffic would only confuse it.
-  if (s.DumpArmed && !s.TransferDone && typed.kind != TypedMessages::Kind::SysEx) {
-    ctx.log(kOnlyRequestWhileArmed);
-    ctx.events.alert();
-    return {Result::Refused};
-  }
   s.TestBusy = true;
-
   bool sent = false;
   if (typed.kind == TypedMessages::Kind::SysEx) {
     sent = SendTypedSysEx(ctx, typed.bytes);
@@ -194,13 +174,7 @@ SendOutcome SendTest(TransferContext& ctx, const std::string& text) {
   }
   s.TestBusy = false;
   s.ChordSounding = false;
-
-  if (s.WriteQueued) {
-    s.WriteQueued = false;
-    WriteToMemory(ctx);
-  }
-  if (sent) return {Result::Sent};
-  return {s.PortOpen ? Result::NotTaken : Result::PortLost};
+  return sent;
 }
 
 bool EndChordEarly(TransferContext& ctx) {

@@ -2,30 +2,18 @@
 
 #include <string>
 
+#include "sysex/typed_messages.h"
 #include "transfer/transfer_context.h"
 
 namespace telvano {
 
-// What became of a test.
-struct SendOutcome {
-  enum class Result {
-    Sent,      // what was asked for went out whole
-    Refused,   // not started: a test runs, no port, a text that cannot go now
-    NotTaken,  // the port did not take a message (busy), or the chord's Note Off
-    PortLost,  // the port went away before it was all out
-  };
-  Result result = Result::Refused;
-  bool sent() const { return result == Result::Sent; }
-};
-
-// "Send test": the text as one block, or, with no text, a C major chord on
-// channel 1 held for about two seconds. A text of SysEx messages in hex (see
-// sysex/typed_messages.h) goes out as those bytes; it is the one thing that
-// may be sent while a capture waits for its dump, so that the user can arm it
-// and then ask the synthesizer. Sent when what was asked for went out: the
-// text or messages whole, or the chord's Note On and, unless something else
-// ended the chord early (see EndChordEarly), its Note Off.
-SendOutcome SendTest(TransferContext& ctx, const std::string& text);
+// The test transmission, once the checks have passed (see SendTest): the
+// typed SysEx messages, else the text as one block, else (no text) a C major
+// chord on channel 1 held for about two seconds. TestBusy holds meanwhile.
+// True when it all went out: the messages or the text whole, or the chord's
+// Note On and, unless something else ended the chord early (see
+// EndChordEarly), its Note Off.
+bool TransmitTest(TransferContext& ctx, const TypedMessages& typed, const std::string& text);
 
 // Serves the UI thread until the block in flight has left the computer (its
 // SendDone), the port has gone, or kBlockLeaveWaitTurns turns have passed.

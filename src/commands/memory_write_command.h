@@ -1,0 +1,21 @@
+#pragma once
+
+#include "transfer/transfer_context.h"
+
+namespace telvano {
+
+// "Write to memory": sends the loaded data to the synthesizer (all of it
+// with multi blocks, else up to the first F7), pausing after each block for
+// TransferOptions::pauseAfterBlockMs. Data that is not sound SysEx is asked
+// about first (Question::WriteDoubtfulData); No leaves everything as it was.
+// While a test runs the write waits for its end. The write's end reaches the
+// front end as TransferEvents::writeEnded.
+void WriteToMemory(TransferContext& ctx);
+
+// Stops a running write after the chunk on the line (see
+// WaitForBlockToLeave): no further chunk is offered, the line goes back to
+// its receive settings, the log says how far it got, and the front end hears
+// the outcome (WriteOutcome::End::Stopped). Does nothing when no write runs.
+void StopWrite(TransferContext& ctx);
+
+}  // namespace telvano

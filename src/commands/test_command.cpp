@@ -1,0 +1,42 @@
+#include "commands/test_command.h"
+
+#include "commands/memory_write_command.h"
+#include "sysex/typed_messages.h"
+#include "transfer/port_open_check.h"
+#include "transfer/test_transmission.h"
+
+namespace telvano {
+
+SendOutcome SendTest(TransferContext& ctx, const std::string& text) {
+  using Result = SendOutcome::Result;
+  TransferState& s = ctx.state;
+  if (s.TestBusy) return {Result::Refused};
+  if (!RequirePortOpen(ctx)) return {Result::Refused};
+  ctx.loop.processPendingWork();
+  if (PortLostMeanwhile(ctx, "nothing sent.")) return {Result::PortLost};
+
+  const TypedMessages typed = ReadTypedMessages(text);
+  if (typed.kind == TypedMessages::Kind::Refused) {
+    ctx.log(" Not sent: " + typed.reason + " ");
+    ctx.events.alert();
+    return {Result::Refused};
+  }
+  // A capture waiting for its dump takes a request for it, which the
+  // synthesizer answers with the dump; other traffic would only confuse it.
+  if (s.DumpArmed && !s.TransferDone && typed.kind != TypedMessages::Kind::SysEx) {
+    ctx.log(kOnlyRequestWhileArmed);
+    ctx.events.alert();
+    return {Result::Refused};
+  }
+
+  const bool sent = TransmitTest(ctx, typed, text);
+
+  if (s.WriteQueued) {
+    s.WriteQueued = false;
+    WriteToMemory(ctx);
+  }
+  if (sent) return {Result::Sent};
+  return {s.PortOpen ? Result::NotTaken : Result::PortLost};
+}
+
+}  // namespace telvano
