@@ -15,21 +15,22 @@ namespace telvano {
 // (exit_status.h), decided from the outcomes the core reported.
 
 // dump: captures a dump and writes it to -o (a file, or - for standard
-// output). `requestText`: the SysEx request to send once armed, or empty.
+// output). `dumpRequest`: the SysEx request to send once armed, or empty.
 int RunDump(const CliRequest& request, const TransferOptions& options,
-            const std::string& requestText);
+            const std::vector<uint8_t>& dumpRequest);
 // The request of --request or --request-file, checked by the window's rule
 // for typed SysEx. Empty: none given; nullopt: refused (`status` says how).
-std::optional<std::string> RequestText(const CliRequest& request, int& status);
+std::optional<std::vector<uint8_t>> DumpRequest(const CliRequest& request, int& status);
 
 // write: loads the file and writes it to the synthesizer's memory.
 int RunWrite(const CliRequest& request, const TransferOptions& options);
 
-// send: the typed SysEx, or the test chord.
-int RunSend(const CliRequest& request, const TransferOptions& options, const std::string& text);
-// The text of send's arguments, checked by the window's rule for typed
+// send: the SysEx messages, or with --chord (`messages` empty) the test chord.
+int RunSend(const CliRequest& request, const TransferOptions& options,
+            const std::vector<uint8_t>& messages);
+// The messages of send's arguments, checked by the window's rule for typed
 // SysEx; empty for the chord, nullopt when refused.
-std::optional<std::string> SendText(const CliRequest& request);
+std::optional<std::vector<uint8_t>> SendMessages(const CliRequest& request);
 
 // monitor: incoming bytes in hex on standard output until interrupted.
 int RunMonitor(const CliRequest& request, const TransferOptions& options);

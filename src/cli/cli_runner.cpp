@@ -25,11 +25,11 @@ int RunCliRequest(const CliRequest& request) {
     default: break;
   }
   // What is wrong with the arguments is said before the port is looked for.
-  std::optional<std::string> text;
+  std::optional<std::vector<uint8_t>> messages;
   int refusedStatus = kExitUsage;
-  if (request.command == CliCommand::Dump) text = RequestText(request, refusedStatus);
-  if (request.command == CliCommand::Send) text = SendText(request);
-  if ((request.command == CliCommand::Dump || request.command == CliCommand::Send) && !text) {
+  if (request.command == CliCommand::Dump) messages = DumpRequest(request, refusedStatus);
+  if (request.command == CliCommand::Send) messages = SendMessages(request);
+  if ((request.command == CliCommand::Dump || request.command == CliCommand::Send) && !messages) {
     return refusedStatus;
   }
   TransferOptions options;
@@ -38,9 +38,9 @@ int RunCliRequest(const CliRequest& request) {
     return kExitUsage;
   }
   switch (request.command) {
-    case CliCommand::Dump: return RunDump(request, options, *text);
+    case CliCommand::Dump: return RunDump(request, options, *messages);
     case CliCommand::Write: return RunWrite(request, options);
-    case CliCommand::Send: return RunSend(request, options, *text);
+    case CliCommand::Send: return RunSend(request, options, *messages);
     case CliCommand::Monitor: return RunMonitor(request, options);
     default: return kExitUsage;
   }

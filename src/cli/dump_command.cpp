@@ -75,7 +75,7 @@ bool DeliverDump(PortSession& run, const CliRequest& request, std::span<const ui
 
 }  // namespace
 
-std::optional<std::string> RequestText(const CliRequest& request, int& status) {
+std::optional<std::vector<uint8_t>> DumpRequest(const CliRequest& request, int& status) {
   status = kExitUsage;
   std::string text;
   if (request.requestHex) text = *request.requestHex;
@@ -107,13 +107,13 @@ std::optional<std::string> RequestText(const CliRequest& request, int& status) {
       }
     }
   }
-  if (text.empty()) return text;
+  if (text.empty()) return std::vector<uint8_t>{};
   return SysExOnly(text, "request refused: ",
                    "the request must be SysEx: F0 ... F7 as raw bytes, or typed in hex");
 }
 
 int RunDump(const CliRequest& request, const TransferOptions& options,
-            const std::string& requestText) {
+            const std::vector<uint8_t>& dumpRequest) {
   const bool toStdout = request.output == "-";
   if (!toStdout) {
     const FileResult place = CheckOutputPath(request.output, request.force);
@@ -143,8 +143,8 @@ int RunDump(const CliRequest& request, const TransferOptions& options,
   bool armed = false;
   if (!run.interrupted() && run.state().PortOpen) {
     armed = ArmDump(run.ctx());
-    if (!requestText.empty() && armed &&
-        !SendTest(run.ctx(), requestText).sent() && run.state().PortOpen && !run.interrupted()) {
+    if (!dumpRequest.empty() && armed && !SendSysEx(run.ctx(), dumpRequest).sent() &&
+        run.state().PortOpen && !run.interrupted()) {
       // No dump answers a request that never went out.
       front.message("The request was not sent: no dump is awaited.");
       facts.notSent = true;

@@ -8,15 +8,16 @@
 
 namespace telvano {
 
-std::optional<std::string> SendText(const CliRequest& request) {
+std::optional<std::vector<uint8_t>> SendMessages(const CliRequest& request) {
+  if (request.chord) return std::vector<uint8_t>{};
   std::string text;
-  if (request.chord) return text;
   for (const std::string& part : request.hex) text += (text.empty() ? "" : " ") + part;
   return SysExOnly(text, "not sent: ",
                    "not sent: give SysEx in hex (F0 ... F7), or --chord for the test chord");
 }
 
-int RunSend(const CliRequest& request, const TransferOptions& options, const std::string& text) {
+int RunSend(const CliRequest& request, const TransferOptions& options,
+            const std::vector<uint8_t>& messages) {
   RunFacts facts;
   PortSession run(request, options);
   if (!run.open()) return OpenFailedStatus(run);
@@ -29,7 +30,8 @@ int RunSend(const CliRequest& request, const TransferOptions& options, const std
     }
   });
   if (!run.interrupted() && run.state().PortOpen) {
-    const SendOutcome sent = SendTest(run.ctx(), text);
+    const SendOutcome sent =
+        messages.empty() ? PlayTestChord(run.ctx()) : SendSysEx(run.ctx(), messages);
     // Only what has left the computer counts as sent: the close would throw
     // away what the port still holds.
     if (sent.sent() && !run.waitUntilSent(SendTimeout(request))) {

@@ -5,8 +5,9 @@
 
 namespace telvano {
 
-std::optional<std::string> SysExOnly(const std::string& text, const std::string& refusedLead,
-                                     const std::string& notSysEx) {
+std::optional<std::vector<uint8_t>> SysExOnly(const std::string& text,
+                                              const std::string& refusedLead,
+                                              const std::string& notSysEx) {
   const TypedMessages typed = ReadTypedMessages(text);
   if (typed.kind == TypedMessages::Kind::Refused) {
     Say(refusedLead + typed.reason);
@@ -16,7 +17,7 @@ std::optional<std::string> SysExOnly(const std::string& text, const std::string&
     Say(notSysEx);
     return std::nullopt;
   }
-  return text;
+  return typed.bytes;
 }
 
 }  // namespace telvano

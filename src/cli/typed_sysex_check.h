@@ -1,13 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace telvano {
 
-// The text, when it reads as SysEx typed in hex (the window's Send test
-// rule, `??` checksums included); otherwise says why not and gives nothing.
-std::optional<std::string> SysExOnly(const std::string& text, const std::string& refusedLead,
-                                     const std::string& notSysEx);
+// The messages' bytes, when the text reads as SysEx typed in hex (the
+// window's Send test rule, `??` checksums filled in); otherwise says why not
+// and gives nothing.
+std::optional<std::vector<uint8_t>> SysExOnly(const std::string& text,
+                                              const std::string& refusedLead,
+                                              const std::string& notSysEx);
 
 }  // namespace telvano

@@ -1,5 +1,7 @@
 #include "commands/test_command.h"
 
+#include <functional>
+
 #include "commands/memory_write_command.h"
 #include "sysex/typed_messages.h"
 #include "transfer/port_open_check.h"
@@ -7,7 +9,12 @@
 
 namespace telvano {
 
-SendOutcome SendTest(TransferContext& ctx, const std::string& text) {
+namespace {
+
+// `typed` is read from `text` (the field's text), or made from bytes given
+// whole (with no text).
+SendOutcome Send(TransferContext& ctx, const std::function<TypedMessages()>& read,
+                 const std::string& text) {
   using Result = SendOutcome::Result;
   TransferState& s = ctx.state;
   if (s.TestBusy) return {Result::Refused};
@@ -15,7 +22,7 @@ SendOutcome SendTest(TransferContext& ctx, const std::string& text) {
   ctx.loop.processPendingWork();
   if (PortLostMeanwhile(ctx, "nothing sent.")) return {Result::PortLost};
 
-  const TypedMessages typed = ReadTypedMessages(text);
+  const TypedMessages typed = read();
   if (typed.kind == TypedMessages::Kind::Refused) {
     ctx.log(" Not sent: " + typed.reason + " ");
     ctx.events.alert();
@@ -37,6 +44,21 @@ SendOutcome SendTest(TransferContext& ctx, const std::string& text) {
   }
   if (sent) return {Result::Sent};
   return {s.PortOpen ? Result::NotTaken : Result::PortLost};
+}
+
+}  // namespace
+
+SendOutcome SendTest(TransferContext& ctx, const std::string& text) {
+  return Send(ctx, [&text] { return ReadTypedMessages(text); }, text);
+}
+
+SendOutcome SendSysEx(TransferContext& ctx, const std::vector<uint8_t>& messages) {
+  return Send(ctx, [&messages] { return TypedMessages{TypedMessages::Kind::SysEx, messages, {}}; },
+              {});
+}
+
+SendOutcome PlayTestChord(TransferContext& ctx) {
+  return Send(ctx, [] { return TypedMessages{}; }, {});
 }
 
 }  // namespace telvano

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "transfer/transfer_context.h"
 
@@ -25,5 +27,10 @@ struct SendOutcome {
 // and then ask the synthesizer. A write given meanwhile starts when the test
 // has ended.
 SendOutcome SendTest(TransferContext& ctx, const std::string& text);
+
+// The same test with what it sends given whole: SysEx messages as their bytes
+// (F0 ... F7, checksums filled in already), or the test chord.
+SendOutcome SendSysEx(TransferContext& ctx, const std::vector<uint8_t>& messages);
+SendOutcome PlayTestChord(TransferContext& ctx);
 
 }  // namespace telvano
