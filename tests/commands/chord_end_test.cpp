@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/sysex_file_commands.h"
+#include "support/inline_ui_executor.h"
 #include "support/transfer_fixture.h"
 #include "transfer/dump_capture.h"
 #include "transfer/link_loss.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/inline_ui_executor.h"
 #include "support/transfer_fixture.h"
 #include "transfer/dump_capture.h"
 #include "transfer/link_loss.h"

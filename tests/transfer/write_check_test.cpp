@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/inline_ui_executor.h"
 #include "support/transfer_fixture.h"
 #include "transfer/memory_write.h"
 #include "transfer/serial_event_dispatch.h"
