@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/wake_signal.h"
+#include "transfer/hand_over_queue.h"
 
 namespace telvano {
 
@@ -25,7 +26,7 @@ void ConsoleLoop::serve(int maxWaitMs) {
   if (ticking_) until = std::min(until, nextTick_);
   if (oneShot_) until = std::min(until, oneShotAt_);
   if (executor_.pulling()) {
-    until = std::min(until, now + std::chrono::milliseconds(ConsoleUiExecutor::kPullMs));
+    until = std::min(until, now + std::chrono::milliseconds(HandOverQueue::kPullMs));
   }
   const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
 

@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/file_result.h"
-
-#include "transfer/transfer_state.h"
 
 namespace telvano {
 

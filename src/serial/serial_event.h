@@ -22,9 +22,9 @@ enum class SerialEvent : int {
 
 constexpr int ToCode(SerialEvent event) { return static_cast<int>(event); }
 
-// Called on the engine's worker thread, one report at a time. A callable
-// rather than a bare function pointer, so the window can bind its own
-// transfer logic to it instead of reaching it through a global.
+// Called on the engine's worker thread, one report at a time. A callable, so
+// that each front end binds its own transfer logic to it and no global
+// stands between the engine and that logic.
 using SerialEventHandler = std::function<void(SerialLink& engine, int code)>;
 
 }  // namespace telvano

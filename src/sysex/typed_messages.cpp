@@ -106,7 +106,7 @@ TypedMessages ReadTypedMessages(std::string_view text) {
   int oddWord = 0;
   const auto typed = TypedBytes(text, oddWord);
   // Meant as SysEx only when it reads as framed messages; anything else is
-  // text, as it always was.
+  // plain text.
   if (!typed || typed->empty() || typed->front().checksum || typed->front().value != kSysExStart ||
       typed->back().checksum || typed->back().value != kSysExEnd) {
     return {};

@@ -36,9 +36,4 @@ bool ReceivedChunks::take(Batch& batch) {
   return true;
 }
 
-std::size_t ReceivedChunks::pendingBytes() const {
-  std::lock_guard lock(mutex_);
-  return queued_.bytes.size();
-}
-
 }  // namespace telvano

@@ -12,9 +12,9 @@ namespace telvano {
 
 // The received chunks on their way from the engine's worker to the UI thread,
 // in the order they were read. The worker copies each chunk in and goes on
-// reading at once; the UI thread takes everything queued in one go. Handing
-// over each chunk of at most 8 bytes with the worker waiting for the UI
-// thread cost two thread switches a chunk, several hundred a second.
+// reading at once; the UI thread takes everything queued in one go. The worker
+// does not wait for the UI thread chunk by chunk: with chunks of at most 8
+// bytes, several hundred a second, that would cost two thread switches each.
 //
 // Chunk borders are kept: the capture's rules look at each chunk (the limit
 // test before it, the last byte of it), so a batch is handled chunk by chunk.
@@ -34,8 +34,8 @@ class ReceivedChunks {
   // Worker: holds it while `limit` bytes or more wait, until the UI thread has
   // taken them or `release()` says the wait is over. A UI thread that is kept
   // from its queue (an error box is up, a command runs long) thus stops the
-  // reading, as it did when each chunk waited, instead of letting the queue
-  // grow without end. `release` is asked again every `recheck`.
+  // reading instead of letting the queue grow without end. `release` is asked
+  // again every `recheck`.
   void waitBelow(std::size_t limit, const std::function<bool()>& release,
                  std::chrono::milliseconds recheck);
 
@@ -43,10 +43,8 @@ class ReceivedChunks {
   // dropped, its memory reused). False when nothing was queued.
   bool take(Batch& batch);
 
-  std::size_t pendingBytes() const;
-
  private:
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::condition_variable taken_;
   Batch queued_;
 };

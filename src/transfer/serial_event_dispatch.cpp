@@ -67,9 +67,9 @@ void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
 
 void SerialEventDispatch::HandleQueuedChunks() {
   // A chunk's handling may serve the window (the overload's error box), which
-  // runs posted work again. The chunks behind it must wait until it has
-  // returned, as they waited on the worker when each chunk was handed over
-  // alone; the outer run takes them afterwards.
+  // runs posted work again. The chunks behind it wait until it has returned,
+  // so that each is handled whole and in its order; the outer run takes them
+  // afterwards.
   if (handlingChunks_) return;
   {
     handlingChunks_ = true;

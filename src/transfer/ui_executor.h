@@ -43,18 +43,4 @@ class UiExecutor {
   virtual bool isDropping() = 0;
 };
 
-// For tests and for code that already runs on the UI thread.
-class InlineUiExecutor final : public UiExecutor {
- public:
-  void runOnUi(const std::function<void()>& task) override {
-    if (!dropping_) task();
-  }
-  void postToUi(std::function<void()> task) override { task(); }
-  void setDropping(bool on) override { dropping_ = on; }
-  bool isDropping() override { return dropping_; }
-
- private:
-  bool dropping_ = false;
-};
-
 }  // namespace telvano

@@ -24,8 +24,8 @@ namespace telvano {
 
 namespace {
 
-// Static data for the program's whole life, as the tool's record of its work
-// always was; its buffer is too big for a stack.
+// The tool's record of its work lives as long as the program, in static data:
+// its buffer is too big for a stack.
 TransferState TheTransferState;
 TransferOptions TheTransferOptions;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/option_controls.h"
+#include "support/inline_ui_executor.h"
 #include "support/temp_folder.h"
 #include "support/transfer_fixture.h"
 #include "transfer/reset_transfer.h"

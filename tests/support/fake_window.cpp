@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/control_names.h"
+
 namespace telvano {
 
 namespace {

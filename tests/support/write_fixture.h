@@ -6,6 +6,7 @@
 
 #include "commands/window_handlers.h"
 #include "support/buffer_loading.h"
+#include "support/inline_ui_executor.h"
 #include "support/transfer_fixture.h"
 #include "transfer/memory_write.h"
 #include "transfer/serial_event_dispatch.h"

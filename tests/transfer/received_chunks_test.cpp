@@ -28,14 +28,13 @@ TEST(ReceivedChunks, OnlyTheFirstChunkBehindAnEmptyQueueAsksForATake) {
   EXPECT_TRUE(chunks.push(a, 2));
   EXPECT_FALSE(chunks.push(b, 1));
   EXPECT_FALSE(chunks.push(c, 3));
-  EXPECT_EQ(chunks.pendingBytes(), 6u);
 
   ReceivedChunks::Batch batch;
   ASSERT_TRUE(chunks.take(batch));
+  EXPECT_EQ(batch.bytes.size(), 6u) << "one take holds every chunk queued";
   // In order, each chunk with its own borders.
   EXPECT_EQ(Chunks(batch), (std::vector<std::vector<uint8_t>>{{0xF0, 0x41}, {0x10}, {0x42, 0x12, 0xF7}}));
-  EXPECT_EQ(chunks.pendingBytes(), 0u);
-  EXPECT_FALSE(chunks.take(batch));
+  EXPECT_FALSE(chunks.take(batch)) << "the take left nothing queued";
   EXPECT_TRUE(batch.empty()) << "an empty take leaves no old chunks behind";
 
   EXPECT_TRUE(chunks.push(b, 1)) << "after a take the queue is empty again";

@@ -6,22 +6,17 @@
 
 #include <cerrno>
 
+#include "files/posix/write_all.h"
+
 namespace telvano {
 
 int WriteNewFile(const std::string& path, std::span<const uint8_t> bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      ::unlink(path.c_str());
-      return error;
-    }
-    at += static_cast<std::size_t>(n);
+  if (const int error = WriteAll(fd, bytes); error != 0) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return error;
   }
   const int synced = fsync(fd) == 0 ? 0 : errno;
   if (::close(fd) != 0 || synced != 0) {

@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+
+#include "files/posix/write_all.h"
 
 namespace telvano {
 
@@ -57,21 +58,6 @@ int CreateTemporary(const std::string& folder, mode_t mode, std::string& name) {
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
-}
-
-int WriteAll(int fd, std::span<const uint8_t> bytes) {
-  const uint8_t* next = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t written = write(fd, next, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    next += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return 0;
 }
 
 // After the rename the new contents are already in place; making the folder

@@ -6,6 +6,7 @@
 
 #include "files/win32/wide_text.h"
 #include "files/win32/win32_errno.h"
+#include "files/win32/write_all.h"
 
 namespace telvano {
 
@@ -15,17 +16,7 @@ int WriteNewFile(const std::string& path, std::span<const uint8_t> bytes) {
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return ErrnoFromWin32(GetLastError());
-  int error = 0;
-  std::size_t at = 0;
-  while (error == 0 && at < bytes.size()) {
-    const std::size_t left = bytes.size() - at;
-    DWORD n = 0;
-    if (!WriteFile(file, bytes.data() + at, static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30)),
-                   &n, nullptr)) {
-      error = ErrnoFromWin32(GetLastError());
-    }
-    at += n;
-  }
+  int error = WriteAll(file, bytes);
   if (error == 0 && !FlushFileBuffers(file)) error = ErrnoFromWin32(GetLastError());
   if (!CloseHandle(file) && error == 0) error = ErrnoFromWin32(GetLastError());
   if (error != 0) DeleteFileW(wide.c_str());

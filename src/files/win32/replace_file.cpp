@@ -9,6 +9,7 @@
 #include "files/utf8_path.h"
 #include "files/win32/wide_text.h"
 #include "files/win32/win32_errno.h"
+#include "files/win32/write_all.h"
 
 namespace telvano {
 
@@ -43,19 +44,6 @@ HANDLE CreateTemporary(const std::string& folder, std::wstring& name, int& error
   }
   error = EEXIST;
   return INVALID_HANDLE_VALUE;
-}
-
-int WriteAll(HANDLE handle, std::span<const uint8_t> bytes) {
-  const uint8_t* next = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const DWORD chunk = static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(handle, next, chunk, &written, nullptr)) return LastErrno();
-    next += written;
-    left -= written;
-  }
-  return 0;
 }
 
 // Puts the written temporary file in the target's place. ReplaceFileW keeps

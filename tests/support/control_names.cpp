@@ -1,4 +1,4 @@
-#include "transfer/window_ops.h"
+#include "support/control_names.h"
 
 namespace telvano {
 
