@@ -153,7 +153,7 @@ int RunDump(const CliRequest& request, const TransferOptions& options,
     // and inside a block, whose F7 may never come.
     const auto start = PortSession::Clock::now();
     run.serveWhile([&] {
-      if (facts.notSent || front.dumpOutcome()) return false;
+      if (!armed || facts.notSent || front.dumpOutcome()) return false;
       const auto lastChange = std::max(start, front.lastProgress());
       if (timeout && PortSession::Clock::now() - lastChange >= *timeout) {
         facts.timedOut = true;

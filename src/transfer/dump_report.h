@@ -15,7 +15,6 @@ bool LogSysexSummary(TransferEvents& events, const uint8_t* data, int32_t length
 // was followed by two seconds of silence.
 enum class DumpEnd { BlockEnded, LineWentQuiet };
 
-
 // A capture has ended: the dump is done (and unsaved when it holds anything),
 // the window beeps and the controls come back with "Close" on the port
 // button. An F7 always beeps, as it always ends a block; silence beeps only

@@ -41,7 +41,6 @@ inline constexpr Control kCommandControls[] = {
     Control::Bt_Load,     Control::Bt_Store, Control::CheckBox2,
 };
 
-
 // The filter of both SysEx file dialogs: two entries, "description|pattern".
 inline constexpr const char* kSysExFileFilter =
     "SysEx Files (*.syx )|*.syx;|All Files (*.*)|*.*";
