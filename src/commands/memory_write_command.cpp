@@ -8,10 +8,11 @@
 #include "transfer/port_open_check.h"
 #include "transfer/test_transmission.h"
 #include "transfer/write_check.h"
+#include "transfer/write_pace.h"
 
 namespace telvano {
 
-void WriteToMemory(TransferContext& ctx) {
+void WriteToMemory(TransferContext& ctx, const VerifyRequest* verify) {
   if (!RequirePortOpen(ctx)) return;
   TransferState& s = ctx.state;
   if (s.DataLength == 0) {
@@ -36,10 +37,15 @@ void WriteToMemory(TransferContext& ctx) {
     }
   }
   s.WriteTotal = static_cast<int32_t>(toSend);
-  s.WritePauseMs = WritePauseMs(ctx.options.pauseAfterBlockMs);
-  s.PausesTotal = s.WritePauseMs > 0
-                      ? CountBlocks(s.DataBuffer.data(), static_cast<int32_t>(toSend)) - 1
-                      : 0;
+  // A queued write comes back here with its check already planned.
+  if (verify != nullptr) {
+    PlanVerify(s, *verify);
+  } else if (!confirmed) {
+    DropVerify(s);
+  }
+  s.WritePacing = WritePaceOf(ctx.options);
+  s.WaitBarTotal =
+      PlanWrite(s.DataBuffer.data(), static_cast<int32_t>(toSend), multi, s.WritePacing).waitBarBytes;
 
   if (s.TestBusy) {
     // The test still offers its blocks from its pauses; the write starts as

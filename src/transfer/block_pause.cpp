@@ -44,4 +44,17 @@ std::string BlocksSentLine(int32_t blocks, int pauseMs) {
   return line;
 }
 
+std::string ChunkPaceLine(int chunkBytes, int delayMs) {
+  std::string line = " Chunks of up to ";
+  line += std::to_string(chunkBytes);
+  line += chunkBytes == 1 ? " byte" : " bytes";
+  if (delayMs > 0) {
+    line += ", ";
+    line += std::to_string(delayMs);
+    line += " ms after each";
+  }
+  line += " ";
+  return line;
+}
+
 }  // namespace telvano

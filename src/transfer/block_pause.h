@@ -37,4 +37,8 @@ WriteProgressFigures WriteProgress(int32_t bytesHanded, int32_t bytesTotal, int3
 // " 12 blocks sent, 60 ms pause after each ".
 std::string BlocksSentLine(int32_t blocks, int pauseMs);
 
+// The line after the completion of a write paced inside its blocks:
+// " Chunks of up to 16 bytes, 80 ms after each ".
+std::string ChunkPaceLine(int chunkBytes, int delayMs);
+
 }  // namespace telvano

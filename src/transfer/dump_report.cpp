@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sysex/sysex_summary.h"
+#include "transfer/write_verify.h"
 
 namespace telvano {
 
@@ -25,6 +26,8 @@ void FinishDump(TransferContext& ctx, DumpEnd how) {
 }
 
 void ReportDumpEnd(TransferContext& ctx, DumpOutcome::End end, int32_t droppedBytes) {
+  // The answer to a write's check is compared, not kept as a dump.
+  if (ConcludeVerifyCapture(ctx, end)) return;
   const TransferState& s = ctx.state;
   DumpOutcome outcome;
   outcome.end = end;

@@ -7,6 +7,8 @@
 #include "sysex/sysex_summary.h"
 #include "transfer/block_pause.h"
 #include "transfer/port_open_check.h"
+#include "transfer/write_pace.h"
+#include "transfer/write_verify.h"
 
 namespace telvano {
 
@@ -20,72 +22,73 @@ void LogRemaining(TransferContext& ctx, int32_t count) {
 
 void ShowProgress(TransferContext& ctx) {
   const TransferState& s = ctx.state;
-  const WriteProgressFigures bar =
-      WriteProgress(s.DataCursor, s.WriteTotal, s.PausesDone, s.PausesTotal, s.WritePauseMs);
   TransferProgress progress;
   progress.activity = Activity::Write;
   progress.bytes = s.DataCursor;
   progress.totalBytes = s.WriteTotal;
   progress.blocks = s.BlockEnds;
-  progress.barDone = bar.done;
-  progress.barTotal = bar.total;
+  progress.barDone = s.DataCursor + s.WaitBarDone;
+  progress.barTotal = s.WriteTotal + s.WaitBarTotal;
   ctx.events.progressChanged(progress);
 }
 
+void ResumeAfterWait(TransferContext& ctx);
 
-// Hands the next chunk of at most 128 bytes to the engine. In single-block
-// mode the data to send ends at its first F7; it always ends at DataLength.
-// With a pause after each block, a block's F7 ends its chunk too, so that
-// the next block can wait.
+// Holds the rest of the write for `ms` on the UI loop's one-shot timer; the
+// front end is served as usual meanwhile. `counted`: the wait is part of the
+// write's pace, and the progress bar counts it when it is over.
+void WaitThenResume(TransferContext& ctx, int ms, bool counted) {
+  TransferState& s = ctx.state;
+  s.PauseWaiting = true;
+  s.WaitingMs = counted ? ms : 0;
+  ctx.loop.runAfter(ms, [&ctx] { ResumeAfterWait(ctx); });
+}
+
+// Hands the next chunk to the engine (see NextChunk for where it ends). A
+// chunk the engine does not take, being still busy with a block, is offered
+// again a moment later: counted as sent it would be lost, and the write
+// would wait for a SendDone that never comes.
 void SendChunk(TransferContext& ctx) {
   TransferState& s = ctx.state;
   if (s.Progress <= 0) return;
-  const bool multi = ctx.options.multiBlocks;
-  const bool pauses = s.WritePauseMs > 0;
-
-  uint8_t chunk[kWriteChunkSize];
-  int n = 0;
-  while (n < kWriteChunkSize) {
-    const uint8_t b = s.DataBuffer[static_cast<std::size_t>(s.DataCursor)];
-    ++s.DataCursor;
-    chunk[n++] = b;
-    if (b == kSysExEnd) ++s.BlockEnds;
-    const bool endOfData = s.Progress - n <= 0;
-    if (endOfData || (!multi && b == kSysExEnd)) {
-      s.TransferDone = true;
-      ++s.BlocksSent;
-      ctx.events.alert();
-      break;
-    }
-    if (pauses && b == kSysExEnd) {
-      s.PauseDue = true;
-      ++s.BlocksSent;
-      break;
-    }
+  const uint8_t* next = s.DataBuffer.data() + s.DataCursor;
+  const ChunkCut cut = NextChunk(next, s.Progress, ctx.options.multiBlocks, s.WritePacing);
+  if (!ctx.link.send_block(next, cut.bytes)) {
+    WaitThenResume(ctx, kBusyRetryMs, /*counted=*/false);
+    return;
   }
-
-  ctx.link.send_block(chunk, n);
   s.BlockInFlight = true;
-  s.Progress -= n;
+  s.DataCursor += cut.bytes;
+  s.BlockEnds += cut.blockEnds;
+  if (cut.endsWrite) {
+    s.TransferDone = true;
+    ++s.BlocksSent;
+    ctx.events.alert();
+  } else if (cut.endsBlock) {
+    s.PauseDue = true;
+    ++s.BlocksSent;
+  }
+  s.Progress -= cut.bytes;
   LogRemaining(ctx, s.Progress);
   ShowProgress(ctx);
   // The write is only complete once the engine reports its last chunk gone:
   // a port lost before that must not be reported as a finished write.
 }
 
-// The pause after a block is over: the next block goes out, unless the write
-// has ended meanwhile.
-void ResumeAfterPause(TransferContext& ctx) {
+// A wait between two chunks is over: the next chunk goes out, unless the
+// write has ended meanwhile.
+void ResumeAfterWait(TransferContext& ctx) {
   TransferState& s = ctx.state;
   s.PauseWaiting = false;
   if (!s.WriteRunning) return;
-  // Whatever closes the port cancels the pause; should it still come, no
+  // Whatever closes the port cancels the wait; should it still come, no
   // byte goes to a port that is gone, and the write ends unfinished.
   if (PortLostMeanwhile(ctx, "the rest was not written.")) {
     EndWriteUnfinished(ctx);
     return;
   }
-  ++s.PausesDone;
+  s.WaitBarDone += PauseProgressBytes(s.WaitingMs);
+  s.WaitingMs = 0;
   if (!s.BlockInFlight) SendChunk(ctx);
 }
 
@@ -94,6 +97,7 @@ void ResumeAfterPause(TransferContext& ctx) {
 void EndWriteUnfinished(TransferContext& ctx) {
   TransferState& s = ctx.state;
   s.WriteRunning = false;
+  DropVerify(s);
   s.SendMode = false;
   s.TransferDone = false;
   ctx.events.progressChanged({});
@@ -117,19 +121,24 @@ void StartWrite(TransferContext& ctx) {
   ctx.loop.processPendingWork();
   // The user may have closed the port meanwhile, which drops the data, or
   // the link was lost; either way the closed state is shown already.
-  if (PortLostMeanwhile(ctx, "nothing written.") || s.DataLength == 0) return;
+  if (PortLostMeanwhile(ctx, "nothing written.") || s.DataLength == 0) {
+    DropVerify(s);
+    return;
+  }
 
   EnterWriteLine(ctx.link, ctx.options.converter(), ctx.sleep);
 
   // Running from here on: no chunk may leave before the line is switched.
   s.WriteRunning = true;
+  VerifyWriteStarted(s);
   s.DataCursor = 0;
   s.Progress = s.DataLength;
   s.PauseDue = false;
   s.PauseWaiting = false;
+  s.WaitingMs = 0;
   s.BlocksSent = 0;
   s.BlockEnds = 0;
-  s.PausesDone = 0;
+  s.WaitBarDone = 0;
   // A block of the test may still be on its way; its SendDone sends the
   // first chunk then.
   if (!s.BlockInFlight) SendChunk(ctx);
@@ -152,7 +161,11 @@ std::optional<ConverterType> SendNextChunk(TransferContext& ctx) {
       std::snprintf(line, sizeof line, kBytesNotSent, notSent);
       ctx.log(line);
     }
-    if (s.WritePauseMs > 0) ctx.log(BlocksSentLine(s.BlocksSent, s.WritePauseMs));
+    const WritePace& pace = s.WritePacing;
+    if (pace.pauseAfterBlockMs > 0) ctx.log(BlocksSentLine(s.BlocksSent, pace.pauseAfterBlockMs));
+    if (pace.chunkBytes < kMaxWriteChunkBytes || pace.chunkDelayMs > 0) {
+      ctx.log(ChunkPaceLine(pace.chunkBytes, pace.chunkDelayMs));
+    }
     WriteOutcome outcome;
     outcome.end = WriteOutcome::End::Completed;
     outcome.bytesSent = s.DataCursor;
@@ -162,16 +175,17 @@ std::optional<ConverterType> SendNextChunk(TransferContext& ctx) {
     // a dump armed before that would run on the write's line settings.
     return ctx.options.converter();
   }
-  // The pause's end sends the next block; nothing sends it sooner.
+  // The wait's end sends the next chunk; nothing sends it sooner.
   if (s.PauseWaiting) return std::nullopt;
-  if (s.PauseDue) {
-    // The block has left the line: the instrument stores it while the
-    // window goes on, and the next block follows when the pause is over.
+  // The chunk has left the line: a slow instrument takes it in, or stores
+  // its block, while the front end goes on, and the next chunk follows when
+  // the wait is over.
+  if (const int wait = WaitAfterChunk(s.WritePacing, s.PauseDue); wait > 0) {
     s.PauseDue = false;
-    s.PauseWaiting = true;
-    ctx.loop.runAfter(s.WritePauseMs, [&ctx] { ResumeAfterPause(ctx); });
+    WaitThenResume(ctx, wait, /*counted=*/true);
     return std::nullopt;
   }
+  s.PauseDue = false;
   if (s.DataLength > 0) SendChunk(ctx);
   return std::nullopt;
 }
@@ -185,7 +199,8 @@ void FinishWrite(TransferContext& ctx) {
   s.TransferDone = false;
   s.SendMode = false;
   s.DumpArmed = false;
-  ctx.setCommandControlsEnabled(true);
+  // A check of the write follows: the commands wait for its verdict.
+  if (!VerifyWriteFinished(ctx)) ctx.setCommandControlsEnabled(true);
 }
 
 }  // namespace telvano

@@ -7,14 +7,14 @@
 
 namespace telvano {
 
-// The memory write: DataBuffer goes out in chunks of at most 128 bytes, each
-// after the previous one's SendDone. With a pause after each block
-// (WritePauseMs), each block ends a chunk, and the next block starts when the
-// pause has passed after the previous one's SendDone, on the UI loop's
-// one-shot timer (UiLoop::runAfter): the front end is served as usual
-// meanwhile.
+// The memory write: DataBuffer goes out in chunks of at most 128 bytes (or
+// the smaller size of the write's pace), each after the previous one's
+// SendDone. With a delay after each chunk, or a pause after each block
+// (where each block ends a chunk), the next chunk starts when that wait has
+// passed after the previous one's SendDone, on the UI loop's one-shot timer
+// (UiLoop::runAfter): the front end is served as usual meanwhile.
 
-// Starts a write whose WriteTotal, WritePauseMs and PausesTotal are set (see
+// Starts a write whose WriteTotal, WritePacing and WaitBarTotal are set (see
 // WriteToMemory): switches the line to writing and offers the first chunk.
 void StartWrite(TransferContext& ctx);
 
@@ -36,7 +36,10 @@ void CancelBlockPause(TransferContext& ctx);
 
 inline constexpr const char* kFirstOpenFile = " First open the SysEx file ! ";
 inline constexpr const char* kWriteCompleted = " Memory bulk loading completed. ";
-inline constexpr int kWriteChunkSize = 128;
+inline constexpr int kWriteChunkSize = kMaxWriteChunkBytes;
+// How soon a chunk that the engine did not take, still busy with a block,
+// is offered again.
+inline constexpr int kBusyRetryMs = 10;
 inline constexpr const char* kBytesNotSent =
     " %ld bytes after the first block were not sent (tick multi blocks to send all) ";
 

@@ -1,6 +1,7 @@
 #include "transfer/reset_transfer.h"
 
 #include "transfer/memory_write.h"
+#include "transfer/write_verify.h"
 
 namespace telvano {
 
@@ -11,10 +12,13 @@ void ClearBuffer(TransferState& s) {
   s.Progress = 0;
   s.BlockEnds = 0;
   s.DumpUnsaved = false;
+  s.ExpectedBlocks = 0;
 }
 
 void ResetTransfer(TransferContext& ctx, ResetVariant variant) {
   TransferState& s = ctx.state;
+  // A write's check under way ends with the data it compares.
+  AbandonVerify(ctx);
   if (variant == ResetVariant::Overload) s.TransferDone = true;
 
   ClearBuffer(s);

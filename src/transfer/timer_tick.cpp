@@ -1,11 +1,12 @@
 #include "transfer/timer_tick.h"
 
 #include "transfer/dump_report.h"
+#include "transfer/write_verify.h"
 
 namespace telvano {
 
 bool CountdownRunning(const TransferState& s) {
-  return s.BlockIdleTicks > 0 || (s.Settling && s.SettleTicks > 0);
+  return s.BlockIdleTicks > 0 || (s.Settling && s.SettleTicks > 0) || VerifyCountdownRunning(s);
 }
 
 void TimerTick(TransferContext& ctx) {
@@ -25,6 +26,8 @@ void TimerTick(TransferContext& ctx) {
     --s.SettleTicks;
     if (s.SettleTicks == 0) s.Settling = false;
   }
+
+  VerifyTick(ctx);
 }
 
 }  // namespace telvano

@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "sysex/dump_comparison.h"
+
 namespace telvano {
 
 // What a log line is, so that a front end without a log pane can tell the
@@ -62,6 +64,26 @@ struct WriteOutcome {
   bool completed() const { return end == End::Completed; }
 };
 
+// How the check of a write ended: the synthesizer's memory read back and
+// compared with what was written.
+struct VerifyOutcome {
+  enum class End {
+    Verified,   // the answer holds every block written
+    Differs,    // some block differs, is missing or is extra
+    NoAnswer,   // nothing came within the time allowed
+    NotAsked,   // the request did not go out
+    Abandoned,  // the port closed or the capture overflowed meanwhile
+  };
+  End end = End::NoAnswer;
+  int32_t blocksWritten = 0;
+  DumpComparison comparison;
+  // What the synthesizer answered (also kept in TransferState::Verify).
+  std::span<const uint8_t> answer;
+};
+
+// The message of a check that found differences, for a message box.
+std::string VerifyDiffersText(const VerifyOutcome& outcome);
+
 // What the core tells a front end as it goes: the log's lines, the progress,
 // and the end of a dump or a write with its outcome. All calls come on the
 // UI thread.
@@ -79,6 +101,7 @@ class TransferEvents {
   virtual void progressChanged(const TransferProgress& progress) { (void)progress; }
   virtual void dumpEnded(const DumpOutcome& outcome) { (void)outcome; }
   virtual void writeEnded(const WriteOutcome& outcome) { (void)outcome; }
+  virtual void verifyEnded(const VerifyOutcome& outcome) { (void)outcome; }
   // The port went away without being closed (the engine reported Closed).
   virtual void connectionLost() {}
 };

@@ -12,6 +12,11 @@ namespace telvano {
 // so it runs the same whoever made the choice. Grow it here rather than let
 // the logic look at a control.
 inline constexpr int kMaxPauseAfterBlockMs = 5000;
+// The pace inside a block, for instruments whose input buffer is smaller
+// than the line brings: chunks of at most this many bytes, and a delay after
+// each has left the line.
+inline constexpr int kMaxWriteChunkBytes = 128;
+inline constexpr int kMaxChunkDelayMs = 1000;
 
 struct TransferOptions {
   // A dump may come in several blocks: its end is two seconds of silence,
@@ -29,6 +34,15 @@ struct TransferOptions {
   // starts the next one, for instruments that need time to store a block
   // (0 to kMaxPauseAfterBlockMs; 0 sends the blocks back to back).
   int pauseAfterBlockMs = 0;
+  // A write's chunks hold at most this many bytes (1 to kMaxWriteChunkBytes)
+  // and each is followed by this delay once it has left the line (0 to
+  // kMaxChunkDelayMs). The defaults send every byte as fast as the line
+  // takes it.
+  int chunkBytes = kMaxWriteChunkBytes;
+  int chunkDelayMs = 0;
+  // The window's "verify after write": each write is followed by reading the
+  // memory back with the request typed in Edit_Data, and comparing.
+  bool verifyAfterWrite = false;
 
   // The converter the line is driven for.
   ConverterType converter() const {

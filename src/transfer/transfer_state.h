@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "transfer/verify_run.h"
+#include "transfer/write_pace.h"
+
 namespace telvano {
 
 // The limit of a dump and of a loaded file, which the messages call "1.44 MB"
@@ -65,27 +68,40 @@ struct TransferState {
   int32_t WriteTotal = 0;
   // The queued write (WriteQueued) has already passed the look at its data.
   bool WriteConfirmed = false;
-  // The pause after each block of the running write, fixed when it starts:
-  // a change of the option meanwhile is for the next write. 0: the blocks go
-  // back to back, in chunks that may span them.
-  int32_t WritePauseMs = 0;
+  // The pace of the running write, fixed when it starts: a change of the
+  // options meanwhile is for the next write. Without a pause after each
+  // block the blocks go back to back, in chunks that may span them.
+  WritePace WritePacing;
   // The chunk in flight ends a block and more follows: its SendDone starts
   // the pause instead of the next chunk.
   bool PauseDue = false;
-  // A pause between two blocks runs: the window's one-shot timer holds the
-  // rest of the write. Whatever ends the write meanwhile cancels it.
+  // A wait between two chunks runs (a pause after a block, a chunk delay, or
+  // a short wait after the engine was still busy): the UI loop's one-shot
+  // timer holds the rest of the write. Whatever ends the write meanwhile
+  // cancels it.
   bool PauseWaiting = false;
-  // The running write's blocks handed to the port so far, its pauses over
-  // so far, and the pauses it makes in all (one fewer than its blocks).
+  // How long the wait under way lasts; 0 for a wait that the progress bar
+  // does not count (the engine was busy).
+  int32_t WaitingMs = 0;
+  // The running write's blocks handed to the port so far.
   int32_t BlocksSent = 0;
-  int32_t PausesDone = 0;
-  int32_t PausesTotal = 0;
+  // The waits' share of the progress bar: of the waits over so far, and of
+  // all the waits the write makes (see PlanWrite).
+  long WaitBarDone = 0;
+  long WaitBarTotal = 0;
   // The blocks that have ended with their F7 among the bytes the running
   // capture has stored or the running write has handed to the port.
   int32_t BlockEnds = 0;
+  // The blocks the running capture expects (0: unknown). Once they have
+  // come, a short silence ends a multi-block capture instead of two
+  // seconds.
+  int32_t ExpectedBlocks = 0;
   // A single-block dump has ended and more than line noise came after it;
   // the user has been told so once for this dump.
   bool DataAfterBlockNoted = false;
+
+  // The check of a write by reading the memory back (see write_verify.h).
+  VerifyRun Verify;
 };
 
 }  // namespace telvano

@@ -32,6 +32,8 @@ enum class Control {
   Label9,       // port status: "Closed" / "Open"
   Timer1,       // the 100 ms tick (multi-block end, settling time)
   SpinEdit_Pause,  // "pause after each block" of a write, in ms, under Edit_Data
+  Bt_Pace,     // "write pace...": the chunk size and the delay after each chunk
+  CheckBox3,   // "verify after write": the memory is read back and compared
 };
 
 // The seven controls that a running transfer disables, always switched in
@@ -109,6 +111,18 @@ class WindowOps : public TransferEvents, public Questions, public UiLoop {
   virtual std::optional<std::string> chooseSaveFile(const std::string& filter,
                                                     const std::string& defaultExt) = 0;
   virtual bool fileExists(const std::string& path) = 0;
+  // The write's pace inside a block, asked in a small dialog that shows the
+  // current figures. Empty optional: cancelled. A front end without it
+  // keeps the figures.
+  struct PaceChoice {
+    int chunkBytes;
+    int chunkDelayMs;
+    bool operator==(const PaceChoice&) const = default;
+  };
+  virtual std::optional<PaceChoice> chooseWritePace(PaceChoice current) {
+    (void)current;
+    return std::nullopt;
+  }
 
   // The core's events, questions and ticks, as the window shows them.
   void logLine(LogKind kind, const std::string& line) override {
@@ -120,6 +134,10 @@ class WindowOps : public TransferEvents, public Questions, public UiLoop {
   void alert() override { beep(); }
   void progressChanged(const TransferProgress& progress) override {
     setProgress(progress.barDone, progress.barTotal);
+  }
+  // A check that found differences is not left to a log line alone.
+  void verifyEnded(const VerifyOutcome& outcome) override {
+    if (outcome.end == VerifyOutcome::End::Differs) showError(VerifyDiffersText(outcome));
   }
   bool ask(Question question, const std::string& text) override {
     (void)question;

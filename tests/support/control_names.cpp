@@ -22,6 +22,8 @@ const char* ControlName(Control control) {
     case Control::Label9: return "Label9";
     case Control::Timer1: return "Timer1";
     case Control::SpinEdit_Pause: return "SpinEdit_Pause";
+    case Control::Bt_Pace: return "Bt_Pace";
+    case Control::CheckBox3: return "CheckBox3";
   }
   return "?";
 }

@@ -150,6 +150,15 @@ bool FakeWindow::fileExists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
+std::optional<WindowOps::PaceChoice> FakeWindow::chooseWritePace(PaceChoice current) {
+  effects.push_back("pace-dialog " + std::to_string(current.chunkBytes) + " " +
+                    std::to_string(current.chunkDelayMs));
+  if (paceAnswers.empty()) return std::nullopt;
+  const std::optional<PaceChoice> answer = paceAnswers.front();
+  paceAnswers.pop_front();
+  return answer;
+}
+
 void FakeWindow::processPendingWork() {
   effects.push_back("process");
   if (onProcessPendingWork) onProcessPendingWork();
@@ -219,6 +228,11 @@ void FakeWindow::dumpEnded(const DumpOutcome& outcome) {
 }
 
 void FakeWindow::writeEnded(const WriteOutcome& outcome) { writeEnds.push_back(outcome); }
+
+void FakeWindow::verifyEnded(const VerifyOutcome& outcome) {
+  verifyEnds.push_back({outcome, std::vector<uint8_t>(outcome.answer.begin(), outcome.answer.end())});
+  WindowOps::verifyEnded(outcome);
+}
 
 bool FakeWindow::ask(Question question, const std::string& text) {
   questions.push_back(question);

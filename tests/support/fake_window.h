@@ -53,6 +53,7 @@ class FakeWindow : public WindowOps {
   std::optional<std::string> chooseSaveFile(const std::string& filter,
                                             const std::string& defaultExt) override;
   bool fileExists(const std::string& path) override;
+  std::optional<PaceChoice> chooseWritePace(PaceChoice current) override;
   void processPendingWork() override;
   void pause(int milliseconds) override;
   void runAfter(int milliseconds, std::function<void()> task) override;
@@ -63,6 +64,7 @@ class FakeWindow : public WindowOps {
   void progressChanged(const TransferProgress& progress) override;
   void dumpEnded(const DumpOutcome& outcome) override;
   void writeEnded(const WriteOutcome& outcome) override;
+  void verifyEnded(const VerifyOutcome& outcome) override;
   void connectionLost() override { ++connectionLosses; }
   bool ask(Question question, const std::string& text) override;
 
@@ -75,6 +77,11 @@ class FakeWindow : public WindowOps {
   };
   std::vector<DumpEnd> dumpEnds;
   std::vector<WriteOutcome> writeEnds;
+  struct VerifyEnd {
+    VerifyOutcome outcome;
+    std::vector<uint8_t> answer;  // a copy of outcome.answer when it came
+  };
+  std::vector<VerifyEnd> verifyEnds;
   int connectionLosses = 0;
   std::vector<Question> questions;  // every question's kind, in order
   std::vector<std::string> effects;  // everything, in order
@@ -99,6 +106,7 @@ class FakeWindow : public WindowOps {
   std::deque<std::optional<std::string>> openAnswers;
   std::deque<std::optional<std::string>> saveAnswers;
   std::deque<bool> yesNoAnswers;
+  std::deque<std::optional<PaceChoice>> paceAnswers;
   std::vector<std::string> dialogFilters;
   std::vector<std::string> dialogArguments;  // fileName / defaultExt given
 

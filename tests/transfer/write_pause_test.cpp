@@ -17,32 +17,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Runs a write to its end as the engine and the window's timer would: each
-// chunk takes `lineMs` on the line; a pause's task runs once its time has
-// passed. Records when each SendDone came.
-struct PausedWrite : WriteFixture {
-  std::vector<long> sendDoneAt;
-  // The effect index right after each SendDone.
-  std::vector<std::size_t> afterSendDone;
-
-  void run(int lineMs = 5) {
-    Bt_StoreClick(ctx);
-    for (int guard = 0; guard < 20000 && (state.WriteRunning || link.writePending); ++guard) {
-      if (link.writePending) {
-        link.nowMs += lineMs;
-        sendDoneAt.push_back(link.nowMs);
-        sendDone();
-        afterSendDone.push_back(window.effects.size());
-      } else if (window.waitingTask) {
-        link.nowMs += window.waitingTaskMs;
-        window.runWaitingTask();
-      } else {
-        ADD_FAILURE() << "the write stalled: nothing in flight, nothing waiting";
-        return;
-      }
-    }
-  }
-};
+using PausedWrite = PacedWrite;
 
 Bytes Blocks(std::initializer_list<std::size_t> sizes) {
   Bytes out;
