@@ -39,6 +39,22 @@ void SpinEdit_PauseChange(WindowOps& window, TransferOptions& options) {
       std::clamp(window.value(Control::SpinEdit_Pause), 0, kMaxPauseAfterBlockMs);
 }
 
+void CheckBox3Click(WindowOps& window, TransferOptions& options) {
+  options.verifyAfterWrite = window.isChecked(Control::CheckBox3);
+}
+
+bool Bt_PaceClick(WindowOps& window, TransferOptions& options) {
+  const WindowOps::PaceChoice current{options.chunkBytes, options.chunkDelayMs};
+  const std::optional<WindowOps::PaceChoice> chosen = window.chooseWritePace(current);
+  if (!chosen) return false;
+  const WindowOps::PaceChoice held{std::clamp(chosen->chunkBytes, 1, kMaxWriteChunkBytes),
+                                   std::clamp(chosen->chunkDelayMs, 0, kMaxChunkDelayMs)};
+  if (held == current) return false;
+  options.chunkBytes = held.chunkBytes;
+  options.chunkDelayMs = held.chunkDelayMs;
+  return true;
+}
+
 void ShowOptions(WindowOps& window, const TransferOptions& options) {
   // Copies: a handler the window runs may write into the options it shows.
   const TransferOptions shown = options;

@@ -27,6 +27,11 @@ void CheckBox2Click(WindowOps& window, TransferOptions& options);
 // each block, held to 0..kMaxPauseAfterBlockMs. Only the option changes; a
 // running write keeps the pause it started with.
 void SpinEdit_PauseChange(WindowOps& window, TransferOptions& options);
+// "verify after write" clicked: the option follows the box.
+void CheckBox3Click(WindowOps& window, TransferOptions& options);
+// "write pace...": the dialog, and its figures (held to their ranges) into
+// the options. True when they changed.
+bool Bt_PaceClick(WindowOps& window, TransferOptions& options);
 
 // Sets RadioGroup1, CheckBox1 and CheckBox2 to the options, in that order.
 // The window runs the click handler of each control whose state changes, as

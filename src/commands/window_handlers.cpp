@@ -8,6 +8,7 @@
 #include "commands/port_opening.h"
 #include "commands/sysex_file_commands.h"
 #include "commands/test_command.h"
+#include "sysex/typed_messages.h"
 #include "transfer/port_open_check.h"
 #include "transfer/test_transmission.h"
 #include "transfer/timer_tick.h"
@@ -41,7 +42,23 @@ void Button1Click(TransferContext& ctx) {
   if (chosen) SaveDump(ctx, *chosen);
 }
 
-void Bt_StoreClick(TransferContext& ctx) { WriteToMemory(ctx); }
+void Bt_StoreClick(TransferContext& ctx) {
+  if (!ctx.options.verifyAfterWrite) {
+    WriteToMemory(ctx);
+    return;
+  }
+  // The check asks with the request typed for a dump: checked before
+  // anything is written, so that a write is never left unverified by a
+  // typing slip.
+  const TypedMessages typed = ReadTypedMessages(ctx.window->text(Control::Edit_Data));
+  if (typed.kind != TypedMessages::Kind::SysEx) {
+    ctx.log(kVerifyNeedsRequest);
+    ctx.events.alert();
+    return;
+  }
+  const VerifyRequest verify{typed.bytes, kWindowVerifyTimeoutMs};
+  WriteToMemory(ctx, &verify);
+}
 
 bool Button_SendClick(TransferContext& ctx) {
   return SendTest(ctx, ctx.window->text(Control::Edit_Data)).sent();

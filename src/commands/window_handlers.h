@@ -19,8 +19,15 @@ void Bt_LoadClick(TransferContext& ctx);
 // "SysEx file save": refused while a test runs or with nothing to save; then
 // the save dialog, and SaveDump with the file chosen.
 void Button1Click(TransferContext& ctx);
-// "Write to memory": WriteToMemory.
+// "Write to memory": WriteToMemory; with "verify after write" ticked, with
+// the SysEx request typed in Edit_Data for the check, or nothing written
+// when the field holds none.
 void Bt_StoreClick(TransferContext& ctx);
+inline constexpr const char* kVerifyNeedsRequest =
+    " Nothing written: verify after write needs the request for the data in the text box, "
+    "SysEx in hex (F0 ... F7) ";
+// How long the window's check waits in silence for the answer.
+inline constexpr int kWindowVerifyTimeoutMs = 10000;
 // "Send test": SendTest with the text of Edit_Data. True when it went out.
 bool Button_SendClick(TransferContext& ctx);
 // Timer1, every 100 ms while a countdown runs: TimerTick.

@@ -98,6 +98,8 @@ void TForm1::connectHandlers() {
   // through QtWindowOps.
   onClick(CheckBox1, &TForm1::CheckBox1Click);
   onClick(CheckBox2, &TForm1::CheckBox2Click);
+  onClick(CheckBox3, &TForm1::CheckBox3Click);
+  onClick(Bt_Pace, &TForm1::Bt_PaceClick);
   // A value the user has finished with (see PauseSpinBox); the program's
   // own settings run the handler through QtWindowOps.
   connect(SpinEdit_Pause, &QSpinBox::valueChanged, this,
@@ -136,6 +138,16 @@ void TForm1::Button_SendClick() { SayPreferencesFailure(SendTestKeepingText(ctx_
 void TForm1::SpinEdit_PauseChange() {
   telvano::SpinEdit_PauseChange(*window_, options_);
   if (preferences_ != nullptr) SayPreferencesFailure(StorePauseAfterBlock(*preferences_, options_));
+}
+
+void TForm1::Bt_PaceClick() {
+  if (telvano::Bt_PaceClick(*window_, options_) && preferences_ != nullptr) {
+    SayPreferencesFailure(StoreWritePace(*preferences_, options_));
+  }
+}
+void TForm1::CheckBox3Click() {
+  telvano::CheckBox3Click(*window_, options_);
+  if (preferences_ != nullptr) SayPreferencesFailure(StoreVerifyAfterWrite(*preferences_, options_));
 }
 
 void TForm1::SayPreferencesFailure(const FileResult& result) {

@@ -80,6 +80,8 @@ class TForm1 : public QWidget {
   void CheckBox2Click();
   void Button_SendClick();
   void SpinEdit_PauseChange();
+  void Bt_PaceClick();
+  void CheckBox3Click();
   void Button2Click();
   void Button1Click();
   void Bt_LoadClick();
@@ -116,6 +118,8 @@ class TForm1 : public QWidget {
   AutoSizeLabel* Label3;
   AutoSizeLabel* Label5;
   PauseSpinBox* SpinEdit_Pause;
+  QPushButton* Bt_Pace;
+  QCheckBox* CheckBox3;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

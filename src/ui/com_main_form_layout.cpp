@@ -100,6 +100,9 @@ void TForm1::buildControls() {
   Label5 = MakeLabel("Label5", QStringLiteral("pause after each block"), {192, 340, 113, 13}, this);
   SpinEdit_Pause = Named(new PauseSpinBox(this), "SpinEdit_Pause");
   SpinEdit_Pause->setGeometry(312, 337, 81, 21);
+  // Beside it, the rest of the write's pace, in a small dialog.
+  Bt_Pace = MakeButton("Bt_Pace", "write pace...", {400, 337, 89, 21}, this);
+  Bt_Pace->setAutoDefault(false);
 
   CheckBox1 = Named(new QCheckBox(QStringLiteral("virtual  (USB)"), this), "CheckBox1");
   CheckBox1->setGeometry(24, 336, 97, 17);
@@ -137,6 +140,9 @@ void TForm1::buildControls() {
 
   Bt_Load = MakeButton("Bt_Load", "SysEx file open", {512, 192, 89, 25}, this);
   Bt_Store = MakeButton("Bt_Store", "Write to memory", {512, 232, 89, 25}, this);
+  // Under the write, in the free space above the name plate.
+  CheckBox3 = Named(new QCheckBox(QStringLiteral("verify after write"), this), "CheckBox3");
+  CheckBox3->setGeometry(512, 262, 108, 17);
 
   Bevel1 = Named(new BevelFrame({BevelFrame::Edge::Lowered}, this), "Bevel1");
   Bevel1->setGeometry(512, 288, 89, 89);
@@ -164,9 +170,9 @@ void TForm1::setTabOrder() {
   // Panel1 holds RadioGroup1 alone among the controls that take the focus.
   QWidget* order[] = {Button4,   Button_Open, Button2,
                       Button1,   Bt_Load,     Bt_Store,
-                      Button_Send, Edit_Data, SpinEdit_Pause, Button3,
+                      Button_Send, Edit_Data, SpinEdit_Pause, Bt_Pace, Button3,
                       RadioGroup1->item(0), RadioGroup1->item(1), ComboBox1,
-                      CheckBox1, CheckBox2,   Memo};
+                      CheckBox1, CheckBox2,   CheckBox3, Memo};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
   Button_Open->setFocus();
 }

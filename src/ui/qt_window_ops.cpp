@@ -71,6 +71,8 @@ QWidget* QtWindowOps::widget(Control control) const {
     case Control::Label4: return form_.Label4;
     case Control::Label9: return form_.Label9;
     case Control::SpinEdit_Pause: return form_.SpinEdit_Pause;
+    case Control::Bt_Pace: return form_.Bt_Pace;
+    case Control::CheckBox3: return form_.CheckBox3;
     case Control::Timer1: return nullptr;
   }
   return nullptr;
@@ -130,6 +132,7 @@ void QtWindowOps::setChecked(Control control, bool checked) {
   box->setChecked(checked);
   if (control == Control::CheckBox1) form_.CheckBox1Click();
   if (control == Control::CheckBox2) form_.CheckBox2Click();
+  if (control == Control::CheckBox3) form_.CheckBox3Click();
 }
 
 int QtWindowOps::itemIndex(Control control) {
@@ -203,6 +206,13 @@ std::optional<std::string> QtWindowOps::chooseSaveFile(const std::string& filter
 }
 
 bool QtWindowOps::fileExists(const std::string& path) { return QFileInfo::exists(Q(path)); }
+
+std::optional<WindowOps::PaceChoice> QtWindowOps::chooseWritePace(PaceChoice current) {
+  const auto chosen =
+      dialogs_.chooseWritePace(&form_, {current.chunkBytes, current.chunkDelayMs});
+  if (!chosen) return std::nullopt;
+  return PaceChoice{chosen->chunkBytes, chosen->chunkDelayMs};
+}
 
 void QtWindowOps::processPendingWork() {
   // A line added just before must show now, not at the pane's next frame.

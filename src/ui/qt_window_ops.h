@@ -48,6 +48,7 @@ class QtWindowOps final : public WindowOps {
   std::optional<std::string> chooseSaveFile(const std::string& filter,
                                             const std::string& defaultExt) override;
   bool fileExists(const std::string& path) override;
+  std::optional<PaceChoice> chooseWritePace(PaceChoice current) override;
   void processPendingWork() override;
   void pause(int milliseconds) override;
   void runAfter(int milliseconds, std::function<void()> task) override;

@@ -1,5 +1,7 @@
 #include "ui/user_dialogs.h"
 
+#include "ui/write_pace_dialog.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -55,6 +57,13 @@ std::optional<QString> QtUserDialogs::chooseSaveFile(QWidget* parent,
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (!fileName.isEmpty()) dialog.selectFile(fileName);
   return RunFileDialog(dialog);
+}
+
+std::optional<UserDialogs::PaceFigures> QtUserDialogs::chooseWritePace(QWidget* parent,
+                                                                       PaceFigures current) {
+  WritePaceDialog dialog(parent, current.chunkBytes, current.chunkDelayMs);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return PaceFigures{dialog.chunkBytes(), dialog.chunkDelayMs()};
 }
 
 }  // namespace telvano

@@ -30,6 +30,18 @@ class UserDialogs {
                                                 const QString& defaultSuffix,
                                                 const QString& fileName,
                                                 const QString& folder) = 0;
+  // The write's chunk size and delay after each chunk, starting from the
+  // current ones; nothing when cancelled. Tests that do not script it
+  // cancel.
+  struct PaceFigures {
+    int chunkBytes;
+    int chunkDelayMs;
+  };
+  virtual std::optional<PaceFigures> chooseWritePace(QWidget* parent, PaceFigures current) {
+    (void)parent;
+    (void)current;
+    return std::nullopt;
+  }
 };
 
 // The real dialogs: QMessageBox and QFileDialog.
@@ -42,6 +54,7 @@ class QtUserDialogs final : public UserDialogs {
   std::optional<QString> chooseSaveFile(QWidget* parent, const QStringList& nameFilters,
                                         const QString& defaultSuffix, const QString& fileName,
                                         const QString& folder) override;
+  std::optional<PaceFigures> chooseWritePace(QWidget* parent, PaceFigures current) override;
 };
 
 }  // namespace telvano
