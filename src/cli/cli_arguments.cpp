@@ -56,6 +56,18 @@ CLI::Validator TimeoutSeconds() {
       "");
 }
 
+// What asks the synthesizer for its dump: dump's, and write's for --verify.
+void AddRequestOptions(CLI::App& command, CliRequest& request, const std::string& when) {
+  CLI::Option* requestHex =
+      command.add_option("--request", request.requestHex,
+                         "send this SysEx request (hex, ?? for a Roland checksum) " + when)
+          ->type_name("HEX");
+  command.add_option("--request-file", request.requestFile,
+                     "send the SysEx request held in this file (raw bytes or hex text) " + when)
+      ->excludes(requestHex)
+      ->type_name("FILE");
+}
+
 void AddTimeout(CLI::App& command, CliRequest& request, const std::string& what) {
   command.add_option("--timeout", request.timeoutSeconds, what)
       ->check(TimeoutSeconds())
@@ -91,14 +103,7 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   AddTimeout(*dump, request,
              "give up after S seconds of silence, before the dump's first byte or inside a "
              "block (the complete blocks are kept)");
-  CLI::Option* requestHex =
-      dump->add_option("--request", request.requestHex,
-                       "send this SysEx request (hex, ?? for a Roland checksum) once armed")
-          ->type_name("HEX");
-  dump->add_option("--request-file", request.requestFile,
-                   "send the SysEx request held in this file (raw bytes or hex text) once armed")
-      ->excludes(requestHex)
-      ->type_name("FILE");
+  AddRequestOptions(*dump, request, "once armed");
 
   CLI::App* write = app.add_subcommand("write", "write a SysEx file into the synthesizer's memory");
   AddPortOptions(*write, flags, request);
@@ -108,9 +113,22 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   write->add_option("--pause", request.pauseMs, "wait MS after each block (0 to 5000)")
       ->check(CLI::Range(0, kMaxPauseAfterBlockMs))
       ->type_name("MS");
+  write->add_option("--chunk", request.chunkBytes,
+                    "send at most BYTES at a time (1 to 128, default 128)")
+      ->check(CLI::Range(1, kMaxWriteChunkBytes))
+      ->type_name("BYTES");
+  write->add_option("--chunk-delay", request.chunkDelayMs,
+                    "wait MS after each chunk has left (0 to 1000); after a block, the longer "
+                    "of this and --pause")
+      ->check(CLI::Range(0, kMaxChunkDelayMs))
+      ->type_name("MS");
   AddTimeout(*write, request,
              "give up when no byte has left for S seconds (default " +
-                 DurationText(kDefaultSendTimeoutSeconds) + ")");
+                 DurationText(kDefaultSendTimeoutSeconds) +
+                 "); with --verify, the most silence while the answer is awaited");
+  write->add_flag("--verify", request.verify,
+                  "read the memory back with the request and compare it with the file");
+  AddRequestOptions(*write, request, "to read the memory back (--verify)");
   write->add_option("file", request.files, "the .syx file")->required()->expected(1);
 
   CLI::App* send = app.add_subcommand("send", "send SysEx given in hex, or the test chord");
@@ -129,6 +147,10 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   CLI::App* check = app.add_subcommand("check", "describe SysEx files and check their checksums");
   check->add_option("file", request.files, "the .syx files")->required();
 
+  CLI::App* compare =
+      app.add_subcommand("compare", "compare two SysEx files block by block (no port)");
+  compare->add_option("files", request.files, "the two .syx files")->required()->expected(2);
+
   CliParse result;
   // CLI11 would only say that a command is required.
   if (arguments.size() > 1 && !arguments[1].starts_with("-") &&
@@ -146,6 +168,15 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
     if (send->parsed() && !request.chord && request.hex.empty()) {
       throw CLI::ValidationError("send", "give the bytes to send in hex, or --chord");
     }
+    const bool requestGiven = request.requestHex || request.requestFile;
+    if (write->parsed() && request.verify && !requestGiven) {
+      throw CLI::ValidationError(
+          "write", "--verify needs --request or --request-file: what asks the synthesizer for "
+                   "the data written");
+    }
+    if (write->parsed() && !request.verify && requestGiven) {
+      throw CLI::ValidationError("write", "--request and --request-file go with --verify");
+    }
   } catch (const CLI::ParseError& e) {
     app.exit(e, out, err);
     result.out = out.str();
@@ -161,6 +192,7 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   if (send->parsed()) request.command = CliCommand::Send;
   if (monitor->parsed()) request.command = CliCommand::Monitor;
   if (check->parsed()) request.command = CliCommand::Check;
+  if (compare->parsed()) request.command = CliCommand::Compare;
   if (!flags.port.empty()) request.port = flags.port;
   if (!flags.converter.empty()) request.converter = kConverters.at(flags.converter);
   result.request = std::move(request);

@@ -10,7 +10,7 @@ namespace telvano {
 
 // What the command line asks telvano-cli to do, read with CLI11 before any
 // port, file or settings are touched.
-enum class CliCommand { Ports, Dump, Write, Send, Monitor, Check };
+enum class CliCommand { Ports, Dump, Write, Send, Monitor, Check, Compare };
 
 // How long write and send wait, without --timeout, for bytes that do not
 // leave the computer (a converter that holds the line, a peer that does not
@@ -36,7 +36,12 @@ struct CliRequest {
   // write
   bool yes = false;
   int pauseMs = 0;
-  // write: the one file; check: every file
+  int chunkBytes = 128;
+  int chunkDelayMs = 0;
+  // The memory is read back with the request (requestHex, requestFile) and
+  // compared.
+  bool verify = false;
+  // write: the one file; check: every file; compare: the two
   std::vector<std::string> files;
   // send
   std::vector<std::string> hex;

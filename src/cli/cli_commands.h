@@ -22,8 +22,10 @@ int RunDump(const CliRequest& request, const TransferOptions& options,
 // for typed SysEx. Empty: none given; nullopt: refused (`status` says how).
 std::optional<std::vector<uint8_t>> DumpRequest(const CliRequest& request, int& status);
 
-// write: loads the file and writes it to the synthesizer's memory.
-int RunWrite(const CliRequest& request, const TransferOptions& options);
+// write: loads the file and writes it to the synthesizer's memory; with
+// --verify, reads the memory back with `verifyRequest` and compares.
+int RunWrite(const CliRequest& request, const TransferOptions& options,
+             const std::vector<uint8_t>& verifyRequest);
 
 // send: the SysEx messages, or with --chord (`messages` empty) the test chord.
 int RunSend(const CliRequest& request, const TransferOptions& options,
@@ -37,6 +39,9 @@ int RunMonitor(const CliRequest& request, const TransferOptions& options);
 
 // check: what each file holds, by the window's reader and its limit.
 int RunCheck(const CliRequest& request);
+
+// compare: two files block by block, as write --verify compares.
+int RunCompare(const CliRequest& request);
 
 // A file read by the window's own reader, with its refusals (a folder, a
 // device, a pipe, an empty file) and no byte past `limit`. nullopt after

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/console_loop.h"
 #include "cli/progress_line.h"
@@ -40,6 +41,9 @@ class CliFrontEnd final : public TransferEvents, public Questions, public UiLoop
 
   const std::optional<DumpOutcome>& dumpOutcome() const { return dump_; }
   const std::optional<WriteOutcome>& writeOutcome() const { return write_; }
+  // The check after a write, with a copy of the synthesizer's answer.
+  const std::optional<VerifyOutcome>& verifyOutcome() const { return verify_; }
+  const std::vector<uint8_t>& verifyAnswer() const { return verifyAnswer_; }
   bool connectionWasLost() const { return connectionLost_; }
   // When the last progress of a dump or a write came (or the start).
   std::chrono::steady_clock::time_point lastProgress() const { return lastProgress_; }
@@ -51,6 +55,11 @@ class CliFrontEnd final : public TransferEvents, public Questions, public UiLoop
   void progressChanged(const TransferProgress& progress) override;
   void dumpEnded(const DumpOutcome& outcome) override { dump_ = outcome; }
   void writeEnded(const WriteOutcome& outcome) override { write_ = outcome; }
+  void verifyEnded(const VerifyOutcome& outcome) override {
+    verifyAnswer_.assign(outcome.answer.begin(), outcome.answer.end());
+    verify_ = outcome;
+    verify_->answer = verifyAnswer_;
+  }
   void connectionLost() override { connectionLost_ = true; }
 
   // Questions
@@ -83,6 +92,8 @@ class CliFrontEnd final : public TransferEvents, public Questions, public UiLoop
   bool incomingShown_ = true;
   std::optional<DumpOutcome> dump_;
   std::optional<WriteOutcome> write_;
+  std::optional<VerifyOutcome> verify_;
+  std::vector<uint8_t> verifyAnswer_;
   bool connectionLost_ = false;
 };
 

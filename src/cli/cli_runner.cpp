@@ -22,14 +22,17 @@ int RunCliRequest(const CliRequest& request) {
       return kExitDone;
     }
     case CliCommand::Check: return RunCheck(request);
+    case CliCommand::Compare: return RunCompare(request);
     default: break;
   }
   // What is wrong with the arguments is said before the port is looked for.
   std::optional<std::vector<uint8_t>> messages;
   int refusedStatus = kExitUsage;
-  if (request.command == CliCommand::Dump) messages = DumpRequest(request, refusedStatus);
+  if (request.command == CliCommand::Dump || request.command == CliCommand::Write) {
+    messages = DumpRequest(request, refusedStatus);
+  }
   if (request.command == CliCommand::Send) messages = SendMessages(request);
-  if ((request.command == CliCommand::Dump || request.command == CliCommand::Send) && !messages) {
+  if (request.command != CliCommand::Monitor && !messages) {
     return refusedStatus;
   }
   TransferOptions options;
@@ -39,7 +42,7 @@ int RunCliRequest(const CliRequest& request) {
   }
   switch (request.command) {
     case CliCommand::Dump: return RunDump(request, options, *messages);
-    case CliCommand::Write: return RunWrite(request, options);
+    case CliCommand::Write: return RunWrite(request, options, *messages);
     case CliCommand::Send: return RunSend(request, options, *messages);
     case CliCommand::Monitor: return RunMonitor(request, options);
     default: return kExitUsage;

@@ -7,6 +7,7 @@ int ExitStatusFor(const RunFacts& facts) {
   if (facts.interrupted) return kExitInterrupted;
   if (facts.linkLost) return kExitLinkLost;
   if (facts.overloaded) return kExitOverloaded;
+  if (facts.differs) return kExitDiffers;
   if (facts.fileFailed) return kExitFileFailed;
   if (facts.notSent) return kExitNotSent;
   if (facts.timedOut) return kExitTimedOut;

@@ -25,6 +25,9 @@ enum ExitStatus : int {
   kExitNotSent = 7,
   // The dump ran past the buffer's 1.44 MB: nothing is saved.
   kExitOverloaded = 8,
+  // write --verify: the synthesizer's memory differs from what was written
+  // (the answer is kept in NAME.verify-TIME.syx); compare: the files differ.
+  kExitDiffers = 9,
   // The complete blocks of a dump are saved.
   kExitInterrupted = 130,
 };
@@ -44,6 +47,8 @@ inline constexpr const char* kExitStatusHelp =
     "  7    send, write: bytes did not leave the computer within --timeout, or the port was\n"
     "       busy (no file)\n"
     "  8    the dump ran past 1.44 MB (no file)\n"
+    "  9    write --verify: the synthesizer holds other data than was written (its answer is\n"
+    "       kept in NAME.verify-TIME.syx); compare: the files differ (no file)\n"
     "  130  interrupted (the complete blocks are written, if any)";
 
 // What happened during a run, as the command found it.
@@ -55,14 +60,16 @@ struct RunFacts {
   bool fileFailed = false;
   bool notSent = false;
   bool timedOut = false;
+  bool differs = false;
   bool doubtful = false;
 };
 
 // The status a run ends with. When several things went wrong the one that
 // explains the others wins: a port that never opened, then the user's
 // interrupt and a lost link (which also cut the data short), then a dump too
-// large to keep, a file that could not be saved, bytes that did not leave,
-// silence, then the data itself.
+// large to keep, a memory that differs from what was written (the verdict a
+// verify is for, above the keeping of its answer), a file that could not be
+// saved, bytes that did not leave, silence, then the data itself.
 int ExitStatusFor(const RunFacts& facts);
 
 }  // namespace telvano

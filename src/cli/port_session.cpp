@@ -63,6 +63,8 @@ bool MakeOptions(const CliRequest& request, TransferOptions& options) {
   }
   options.multiBlocks = request.multiBlocks;
   options.pauseAfterBlockMs = request.pauseMs;
+  options.chunkBytes = request.chunkBytes;
+  options.chunkDelayMs = request.chunkDelayMs;
   if (options.portName.empty()) return false;
   // A converter nobody chose is said, not assumed in silence: the wrong one
   // looks like a dead link.

@@ -60,7 +60,12 @@ FileResult CheckOutputPath(const std::string& path, bool replace) {
 
 FileResult SavePartialDump(const std::string& path, std::span<const uint8_t> bytes,
                            std::string& savedAt) {
-  const std::string stem = StemOf(path) + ".partial-" + TimeTag();
+  return SaveBeside(path, "partial", bytes, savedAt);
+}
+
+FileResult SaveBeside(const std::string& path, const std::string& tag,
+                      std::span<const uint8_t> bytes, std::string& savedAt) {
+  const std::string stem = StemOf(path) + "." + tag + "-" + TimeTag();
   // Beside the chosen file, then in the working folder (once, when that is
   // where it was to go), then in the temporary folder.
   const fs::path folder = Utf8Path(path).parent_path();

@@ -26,4 +26,10 @@ FileResult CheckOutputPath(const std::string& path, bool replace);
 FileResult SavePartialDump(const std::string& path, std::span<const uint8_t> bytes,
                            std::string& savedAt);
 
+// The same for other bytes kept beside a file under a tag of their own:
+// "NAME.TAG-YYYYMMDD-HHMMSS.syx" (a write's check keeps the synthesizer's
+// answer as "NAME.verify-...").
+FileResult SaveBeside(const std::string& path, const std::string& tag,
+                      std::span<const uint8_t> bytes, std::string& savedAt);
+
 }  // namespace telvano

@@ -210,6 +210,113 @@ TEST_F(CliFlows, ASlowSynthesizerLosesBlocksUnlessTheWritePausesAfterEach) {
       << paced->err();
 }
 
+// An instrument with a 16-byte input buffer loses most of a write that goes
+// as fast as the line takes it, and the check after the write says so; paced
+// in 16-byte chunks with 80 ms after each, the same write is stored whole
+// and verified. The buffer empties in 16 ms, well inside the delay, so that
+// a loaded machine that reads a chunk late does not make two chunks one.
+TEST_F(CliFlows, VerifyFindsWhatASmallBufferLostAndPassesOnceTheWriteIsPaced) {
+  const Bytes bank = Dump({60, 70, 80});
+  WriteFile(file("bank.syx"), bank);
+  startSim({"--buffer", "16", "--buffer-rate", "1000", "--answer-memory", "F0 43 20 09 F7",
+            "--idle-ms", "5000"});
+  const std::vector<std::string> verify = {"--verify", "--request", "F0 43 20 09 F7",
+                                           "--timeout", "3"};
+
+  std::vector<std::string> hurriedArgs = {"write", "--multi"};
+  hurriedArgs.insert(hurriedArgs.end(), verify.begin(), verify.end());
+  hurriedArgs.push_back("bank.syx");
+  auto hurried = cli(onPort(hurriedArgs));
+  ASSERT_EQ(hurried->wait(), kExitDiffers) << hurried->err();
+  EXPECT_NE(hurried->err().find("Not verified:"), std::string::npos) << hurried->err();
+  EXPECT_NE(hurried->err().find("Block 1 "), std::string::npos) << hurried->err();
+  const auto overrun = sim->line_starting("overrun:");
+  ASSERT_TRUE(overrun) << ::testing::PrintToString(sim->lines());
+  // The answer is kept beside the file for the user to look at.
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(folder.path())) {
+    if (entry.path().filename().string().starts_with("bank.verify-")) kept.push_back(entry.path());
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(ReadFile(kept.front()), bank);
+  EXPECT_NE(hurried->err().find(kept.front().filename().string()), std::string::npos);
+
+  std::vector<std::string> pacedArgs = {"write", "--multi", "--chunk", "16", "--chunk-delay", "80"};
+  pacedArgs.insert(pacedArgs.end(), verify.begin(), verify.end());
+  pacedArgs.push_back("bank.syx");
+  auto paced = cli(onPort(pacedArgs));
+  ASSERT_EQ(paced->wait(std::chrono::seconds(30)), kExitDone) << paced->err();
+  EXPECT_NE(paced->err().find("Verified: the synthesizer holds the 3 blocks written."),
+            std::string::npos)
+      << paced->err();
+  EXPECT_NE(paced->err().find("Chunks of up to 16 bytes, 80 ms after each"), std::string::npos);
+}
+
+// Memory protect: the write goes out, nothing is stored, and the check names
+// every block.
+TEST_F(CliFlows, VerifyNamesEveryBlockOfAProtectedMemory) {
+  WriteFile(file("bank.syx"), Dump({60, 70, 80}));
+  startSim({"--protect", "--sizes", "60,70,80", "--answer-memory", "F0 43 20 09 F7", "--idle-ms",
+            "5000"});
+  auto run = cli(onPort({"write", "--multi", "--verify", "--request", "F0 43 20 09 F7",
+                         "--timeout", "3", "bank.syx"}));
+  ASSERT_EQ(run->wait(), kExitDiffers) << run->err();
+  for (const char* block : {"Block 1 differs", "Block 2 differs", "Block 3 differs"}) {
+    EXPECT_NE(run->err().find(block), std::string::npos) << block << "\n" << run->err();
+  }
+  EXPECT_NE(run->err().find("3 of the 3 blocks written differ"), std::string::npos) << run->err();
+  EXPECT_TRUE(sim->line_starting("memory: protected"));
+}
+
+// An instrument that does not answer the request: the write went out, the
+// check could not be made.
+TEST_F(CliFlows, VerifyWithoutAnAnswerSaysTheWriteWentOut) {
+  WriteFile(file("bank.syx"), Dump({60, 70}));
+  startSim({"--expect", file("bank.syx").string(), "--idle-ms", "5000"});
+  auto run = cli(onPort({"write", "--multi", "--verify", "--request", "F0 43 20 09 F7",
+                         "--timeout", "1", "bank.syx"}));
+  ASSERT_EQ(run->wait(), kExitTimedOut) << run->err();
+  EXPECT_NE(run->err().find("Memory bulk loading completed."), std::string::npos);
+  EXPECT_NE(run->err().find("could not be verified"), std::string::npos) << run->err();
+}
+
+TEST_F(CliFlows, VerifyNeedsARequestAndARequestNeedsVerify) {
+  WriteFile(file("bank.syx"), Dump({60}));
+  auto noRequest = cli({"write", "-p", "/dev/null", "--verify", "bank.syx"});
+  EXPECT_EQ(noRequest->wait(), kExitUsage);
+  EXPECT_NE(noRequest->err().find("--verify needs --request"), std::string::npos);
+  auto noVerify = cli({"write", "-p", "/dev/null", "--request", "F0 43 20 09 F7", "bank.syx"});
+  EXPECT_EQ(noVerify->wait(), kExitUsage);
+  for (const char* chunk : {"0", "129"}) {
+    auto badChunk = cli({"write", "-p", "/dev/null", "--chunk", chunk, "bank.syx"});
+    EXPECT_EQ(badChunk->wait(), kExitUsage) << chunk;
+  }
+  auto badDelay = cli({"write", "-p", "/dev/null", "--chunk-delay", "1001", "bank.syx"});
+  EXPECT_EQ(badDelay->wait(), kExitUsage);
+}
+
+TEST_F(CliFlows, CompareReportsEachDifferingBlockOffline) {
+  const Bytes a = Dump({60, 70, 80});
+  Bytes b = a;
+  b[60 + 10] ^= 0x01;  // block 2, byte 10
+  WriteFile(file("a.syx"), a);
+  WriteFile(file("b.syx"), b);
+  WriteFile(file("c.syx"), a);
+  auto same = cli({"compare", "a.syx", "c.syx"});
+  ASSERT_EQ(same->wait(), kExitDone) << same->err();
+  const std::vector<uint8_t> sameOut = same->out();
+  EXPECT_EQ(std::string(sameOut.begin(), sameOut.end()), "a.syx and c.syx hold the same 3 blocks.\n");
+  auto differ = cli({"compare", "a.syx", "b.syx"});
+  ASSERT_EQ(differ->wait(), kExitDiffers) << differ->err();
+  const std::vector<uint8_t> out = differ->out();
+  const std::string text(out.begin(), out.end());
+  EXPECT_NE(text.find("Block 2 differs from byte 10 on"), std::string::npos) << text;
+  EXPECT_NE(text.find("differ: 1 of 3 blocks."), std::string::npos) << text;
+  auto missing = cli({"compare", "a.syx", "nothing.syx"});
+  EXPECT_EQ(missing->wait(), kExitFileFailed);
+  EXPECT_NE(missing->err().find("nothing.syx"), std::string::npos) << missing->err();
+}
+
 TEST_F(CliFlows, DoubtfulFileIsWrittenOnlyWithYes) {
   // The first block ends without its F7: a new F0 cuts it short.
   Bytes data = Dump({300, 200});

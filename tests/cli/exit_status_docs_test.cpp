@@ -107,7 +107,7 @@ TEST(ExitStatusDocs, HelpReadmeAndManualSayTheSame) {
 
   const std::vector<int> all{kExitDone,     kExitDoubtful,  kExitUsage,   kExitPortFailed,
                              kExitLinkLost, kExitTimedOut,  kExitFileFailed, kExitNotSent,
-                             kExitOverloaded, kExitInterrupted};
+                             kExitOverloaded, kExitDiffers, kExitInterrupted};
   EXPECT_EQ(Statuses(help), all);
   EXPECT_EQ(Statuses(man), all);
   EXPECT_EQ(Statuses(readme), all);
@@ -129,6 +129,7 @@ TEST(ExitStatusDocs, HelpReadmeAndManualSayTheSame) {
       {kExitFileFailed, {"partial"}, {"partial"}},
       {kExitNotSent, {"no file"}, {"none"}},
       {kExitOverloaded, {"no file"}, {"none"}},
+      {kExitDiffers, {"no file"}, {"none"}},
       {kExitInterrupted, {"complete blocks"}, {"complete blocks"}},
   };
   for (const FileWord& f : table) {
@@ -167,7 +168,8 @@ TEST(ExitStatusDocs, NightlyScriptIsRightForEveryStatus) {
       {0, true, 0, ""},           {1, true, 0, "-doubtful"},  {2, false, 2, nullptr},
       {3, false, 3, nullptr},     {4, true, 4, "-incomplete"}, {4, false, 4, nullptr},
       {5, false, 5, nullptr},     {5, true, 5, "-incomplete"}, {6, false, 6, nullptr},
-      {7, false, 7, nullptr},     {8, false, 8, nullptr},      {130, true, 130, "-incomplete"},
+      {7, false, 7, nullptr},     {8, false, 8, nullptr},      {9, false, 9, nullptr},
+      {130, true, 130, "-incomplete"},
       {130, false, 130, nullptr},
   };
   for (const Case& c : table) {
