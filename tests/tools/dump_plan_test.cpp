@@ -78,6 +78,21 @@ TEST(DumpPlan, PacesBlocksInLineTimeWithGapsBetweenThem) {
   }
 }
 
+TEST(DumpPlan, SendsBlocksOfAnyContentInTheDumpsShape) {
+  // An instrument's memory: its own blocks, the dump's pace and gaps; the
+  // dump's block sizes do not matter.
+  const std::vector<Bytes> blocks = {{0xF0, 0x01, 0xF7}, {0xF0, 0x02, 0x03, 0xF7}};
+  const Plan plan = make_plan(DumpSpec{.block_sizes = {999}, .gap = 10ms, .clock_interval = 2ms}, blocks);
+  EXPECT_EQ(plan.blocks, 2u);
+  EXPECT_EQ(without_realtime(plan.bytes), (Bytes{0xF0, 0x01, 0xF7, 0xF0, 0x02, 0x03, 0xF7}));
+  ASSERT_EQ(plan.due_ns.size(), plan.bytes.size());
+  // The clock ticks in the gap; the second block starts after it.
+  const auto second = std::find(plan.bytes.begin() + 1, plan.bytes.end(), 0xF0) - plan.bytes.begin();
+  EXPECT_GE(plan.due_ns[second], 10'000'000 + 3 * kMidiSlotNs);
+  EXPECT_GT(std::count(plan.bytes.begin(), plan.bytes.end(), kClock), 0);
+  EXPECT_TRUE(make_plan(DumpSpec{.block_sizes = {999}}, {}).bytes.empty());
+}
+
 TEST(DumpPlan, MixesInRealTimeBytesOnTheirIntervalsWithoutTouchingTheDump) {
   const std::vector<std::size_t> sizes = {3000, 3000};
   DumpSpec spec{.block_sizes = sizes, .gap = 500ms, .clock_interval = 20ms, .sensing_interval = 300ms};

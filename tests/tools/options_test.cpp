@@ -89,6 +89,15 @@ TEST(Options, MistakesAreRefusedWithTheOptionNamed) {
       {{"--expect="}, "--expect"},
       {{"--sizes", "100", "--blocks", "2"}, "--sizes replaces"},
       {{"--blocks", "100000", "--block-size", "1000"}, "too large"},
+      {{"--answer-memory", "F0 F8 F7"}, "bad value for --answer-memory"},
+      {{"--answer-memory", "F0 43", "--bend-block", "0"}, "bad value for --bend-block"},
+      {{"--buffer", "0"}, "bad value for --buffer"},
+      {{"--buffer", "1048577"}, "bad value for --buffer"},
+      {{"--buffer", "16", "--buffer-rate", "0"}, "bad value for --buffer-rate"},
+      {{"--buffer", "16", "--buffer-rate", "2.5"}, "bad value for --buffer-rate"},
+      {{"--protect"}, "needs --answer-memory"},
+      {{"--bend-block", "1"}, "needs --answer-memory"},
+      {{"--buffer-rate", "250"}, "--buffer-rate needs --buffer"},
   };
   for (const auto& c : cases) {
     const auto r = parse(c.args);
@@ -127,6 +136,28 @@ TEST(Options, MinGapIsGivenInWholeMilliseconds) {
   for (std::string_view bad : {"-1", "1.5", "50ms", "", "86400001"})
     EXPECT_EQ(parse({"--min-gap-ms", bad}).error, "bad value for --min-gap-ms: '" + std::string(bad) + "'") << bad;
   EXPECT_EQ(parse({"--min-gap-ms"}).error, "--min-gap-ms needs a value");
+}
+
+TEST(Options, MemoryAndInputBufferAreOffUnlessAsked) {
+  const auto none = parse({});
+  ASSERT_EQ(none.error, "");
+  EXPECT_TRUE(none.options.answer_memory.empty());
+  EXPECT_FALSE(none.options.protect);
+  EXPECT_FALSE(none.options.bend_block.has_value());
+  EXPECT_FALSE(none.options.buffer.has_value());
+
+  const auto r = parse({"--answer-memory", "f0 43 20 09 F7", "--protect", "--bend-block=3", "--buffer", "16",
+                        "--buffer-rate", "250"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.answer_memory, (std::vector<std::uint8_t>{0xF0, 0x43, 0x20, 0x09, 0xF7}));
+  EXPECT_TRUE(r.options.answer.empty()) << "the dump's request stays apart";
+  EXPECT_TRUE(r.options.protect);
+  EXPECT_EQ(r.options.bend_block, 3u);
+  EXPECT_EQ(r.options.buffer, 16u);
+  EXPECT_EQ(r.options.buffer_rate, 250u);
+
+  // Emptied at MIDI's pace unless told otherwise.
+  EXPECT_EQ(parse({"--buffer", "256"}).options.buffer_rate, 3125u);
 }
 
 TEST(Options, EveryOptionInTheUsageTextIsKnown) {

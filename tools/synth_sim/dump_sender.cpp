@@ -30,17 +30,21 @@ std::int64_t steady_now_ns() {
 }
 
 DumpSender::DumpSender(int fd, LineOutput& out, const Options& options)
-    : fd_(fd), out_(out), options_(options), plan_(make_plan(dump_spec(options))) {
+    : fd_(fd), out_(out), options_(options), plan_(std::make_shared<const Plan>(make_plan(dump_spec(options)))) {
   thread_ = std::thread([this] { run(); });
 }
 
 DumpSender::~DumpSender() { stop(); }
 
-void DumpSender::request_dump() {
+void DumpSender::request_dump() { queue(plan_); }
+
+void DumpSender::request_send(Plan plan) { queue(std::make_shared<const Plan>(std::move(plan))); }
+
+void DumpSender::queue(std::shared_ptr<const Plan> plan) {
   bool waiting;
   {
     std::lock_guard lock(mutex_);
-    ++pending_dumps_;
+    pending_.push_back(std::move(plan));
     waiting = !open_;
   }
   if (waiting) out_.line("dump: waiting for the port to open");
@@ -97,10 +101,11 @@ void DumpSender::run() {
       next_clock = open_ && clock_ns ? now + clock_ns : kNever;
       next_sensing = open_ && sensing_ns ? now + sensing_ns : kNever;
     }
-    if (open_ && pending_dumps_ > 0 && now >= open_since_ns_ + settle_ns) {
-      --pending_dumps_;
+    if (open_ && !pending_.empty() && now >= open_since_ns_ + settle_ns) {
+      const auto plan = std::move(pending_.front());
+      pending_.pop_front();
       lock.unlock();
-      send_dump();
+      send_dump(*plan);
       lock.lock();
       // The dump carried its own real-time bytes; carry on from its end.
       const std::int64_t end = steady_now_ns();
@@ -119,7 +124,7 @@ void DumpSender::run() {
       }
     }
     std::int64_t wake_at = std::min(next_clock, next_sensing);
-    if (open_ && pending_dumps_ > 0) wake_at = std::min(wake_at, open_since_ns_ + settle_ns);
+    if (open_ && !pending_.empty()) wake_at = std::min(wake_at, open_since_ns_ + settle_ns);
     if (wake_at == kNever) {
       wake_.wait(lock);
     } else if (wake_at > steady_now_ns()) {
@@ -158,13 +163,13 @@ std::size_t DumpSender::deliver(std::span<const std::uint8_t> bytes, bool record
   return static_cast<std::size_t>(n);
 }
 
-void DumpSender::send_dump() {
+void DumpSender::send_dump(const Plan& plan) {
   sent_ = StreamStats();
   sent_bytes_.clear();
   dropped_ = 0;
   char start[160];
-  std::snprintf(start, sizeof start, "dump: start bytes=%zu blocks=%zu planned_seconds=%.6f", plan_.bytes.size(),
-                plan_.blocks, plan_.due_ns.empty() ? 0.0 : static_cast<double>(plan_.due_ns.back()) / 1e9);
+  std::snprintf(start, sizeof start, "dump: start bytes=%zu blocks=%zu planned_seconds=%.6f", plan.bytes.size(),
+                plan.blocks, plan.due_ns.empty() ? 0.0 : static_cast<double>(plan.due_ns.back()) / 1e9);
   out_.line(start);
 
   PacerIo io{
@@ -172,7 +177,7 @@ void DumpSender::send_dump() {
       .wait_until_ns = [this](std::int64_t at) { return wait_until(at); },
       .deliver = [this](std::span<const std::uint8_t> bytes) { return deliver(bytes, true); },
   };
-  const bool finished = pace(plan_, steady_now_ns(), options_.write_size, io);
+  const bool finished = pace(plan, steady_now_ns(), options_.write_size, io);
   if (!finished) {
     out_.line("dump: stopped bytes=" + std::to_string(sent_.bytes()));
     return;

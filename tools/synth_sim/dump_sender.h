@@ -3,6 +3,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -29,6 +31,8 @@ class DumpSender {
   // Queues one dump; it starts once the port has been open for the settle
   // time.
   void request_dump();
+  // Queues other blocks (the memory's), sent in the dump's pace.
+  void request_send(Plan plan);
   void link_opened();
   void link_closed();
   // Stops a running dump where it is and ends the thread.
@@ -36,7 +40,8 @@ class DumpSender {
 
  private:
   void run();
-  void send_dump();
+  void queue(std::shared_ptr<const Plan> plan);
+  void send_dump(const Plan& plan);
   void send_idle_byte(std::uint8_t byte);
   // Writes what the port takes now, after waiting a little for room. Bytes
   // go nowhere while nobody has the port open, as on a real line.
@@ -46,12 +51,12 @@ class DumpSender {
   const int fd_;
   LineOutput& out_;
   const Options& options_;
-  const Plan plan_;
+  const std::shared_ptr<const Plan> plan_;
 
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
-  int pending_dumps_ = 0;
+  std::deque<std::shared_ptr<const Plan>> pending_;
   bool open_ = false;
   std::int64_t open_since_ns_ = 0;
   std::atomic<bool> link_open_{false};

@@ -14,7 +14,10 @@
 #include "line_output.h"
 #include "pty_port.h"
 #include "quit_signals.h"
+#include "synth_sim/core/input_buffer.h"
+#include "synth_sim/core/memory.h"
 #include "synth_sim/core/request_matcher.h"
+#include "synth_sim/core/request_splitter.h"
 #include "write_receiver.h"
 
 namespace telvano::synth_sim {
@@ -37,10 +40,19 @@ class Simulator {
         port_(port),
         out_(out),
         receiver_(std::move(expected), options.save_received,
-                  options.min_gap ? std::optional(ns_of(*options.min_gap)) : std::nullopt),
+                  options.min_gap ? std::optional(ns_of(*options.min_gap)) : std::nullopt,
+                  !options.answer_memory.empty()),
         sender_(port.fd(), out, options),
         request_(options.answer),
-        quit_fd_(quit_fd) {}
+        quit_fd_(quit_fd) {
+    if (options.buffer) buffer_.emplace(*options.buffer, options.buffer_rate);
+    if (!options.answer_memory.empty()) {
+      memory_request_.emplace(options.answer_memory);
+      // Before any write it holds what it would dump.
+      memory_.emplace(make_blocks(options.block_sizes),
+                      Memory::Settings{.protect = options.protect, .bend_block = options.bend_block});
+    }
+  }
 
   int run() {
     const std::int64_t start = steady_now_ns();
@@ -111,8 +123,13 @@ class Simulator {
       if (n > 0) {
         // Timed on reading: the pseudo-terminal keeps no arrival times, so a
         // gap is as precise as this loop's wake-up after poll.
-        const auto bytes = std::span(buf, static_cast<std::size_t>(n));
-        receiver_.add(bytes, steady_now_ns());
+        const std::int64_t now = steady_now_ns();
+        const auto bytes = through_buffer(std::span(buf, static_cast<std::size_t>(n)), now);
+        if (memory_request_) {
+          receive_with_requests(bytes, now);
+        } else {
+          receiver_.add(bytes, now);
+        }
         for (std::size_t asked = request_.feed(bytes); asked > 0; --asked) sender_.request_dump();
         continue;
       }
@@ -121,6 +138,31 @@ class Simulator {
       // the same, and must not leave poll waking at once forever.
       if (n == 0 || errno == EIO || (errno == EAGAIN && (events & (POLLHUP | POLLERR | POLLNVAL)))) on_closed();
       return;
+    }
+  }
+
+  // What the instrument's input buffer lets through; the rest is counted.
+  // Timed on the read, as the gaps are: a read that comes late merges two
+  // fragments into one burst, so a paced write wants some slack over the
+  // drain time on a busy machine.
+  std::span<const std::uint8_t> through_buffer(std::span<const std::uint8_t> bytes, std::int64_t now) {
+    if (!buffer_) return bytes;
+    const auto kept = buffer_->pass(bytes, now);
+    receiver_.add_overrun(buffer_->take_dropped(), now);
+    return kept;
+  }
+
+  // The tool asks for the memory soon after its write, sooner than the idle
+  // time: the request ends the write, which is stored before the answer is
+  // made, and its own bytes are no part of the write.
+  void receive_with_requests(std::span<const std::uint8_t> bytes, std::int64_t now) {
+    for (const auto& piece : memory_request_->split(bytes)) {
+      receiver_.add(piece.bytes, now);
+      if (!piece.request) continue;
+      if (receiver_.pending()) report();
+      out_.line("memory: asked blocks=" + std::to_string(memory_->blocks().size()) +
+                " bytes=" + std::to_string(memory_->bytes()));
+      sender_.request_send(make_plan(dump_spec(options_), memory_->blocks()));
     }
   }
 
@@ -154,9 +196,13 @@ class Simulator {
   }
 
   void report() {
+    // Bytes held back as a possible request that has not come are the write's.
+    if (memory_request_) receiver_.add(memory_request_->release(), receiver_.last_arrival_ns());
     const auto report = receiver_.finish();
     for (const auto& line : report.lines) out_.line(line);
     if (report.differed) status_ = 1;
+    if (memory_)
+      for (const auto& line : memory_->store(report.bytes)) out_.line(line);
   }
 
   const Options& options_;
@@ -164,9 +210,12 @@ class Simulator {
   LineOutput& out_;
   WriteReceiver receiver_;
   DumpSender sender_;
-  // Heard on everything that arrives, lost blocks too: --answer and
-  // --min-gap-ms play two different instruments.
+  // Heard on everything the input buffer lets through, lost blocks too:
+  // --answer and --min-gap-ms play two different instruments.
   RequestMatcher request_;
+  std::optional<InputBuffer> buffer_;
+  std::optional<RequestSplitter> memory_request_;
+  std::optional<Memory> memory_;
   const int quit_fd_;
 
   bool quit_ = false;

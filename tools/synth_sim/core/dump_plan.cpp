@@ -21,6 +21,13 @@ std::vector<std::uint8_t> make_block(std::size_t index, std::size_t size) {
   return block;
 }
 
+std::vector<std::vector<std::uint8_t>> make_blocks(const std::vector<std::size_t>& sizes) {
+  std::vector<std::vector<std::uint8_t>> blocks;
+  blocks.reserve(sizes.size());
+  for (std::size_t i = 0; i < sizes.size(); ++i) blocks.push_back(make_block(i, sizes[i]));
+  return blocks;
+}
+
 namespace {
 
 // A repeating real-time byte. `next` is in placement line time.
@@ -99,14 +106,16 @@ class PlanBuilder {
 
 }  // namespace
 
-Plan make_plan(const DumpSpec& spec) {
+Plan make_plan(const DumpSpec& spec) { return make_plan(spec, make_blocks(spec.block_sizes)); }
+
+Plan make_plan(const DumpSpec& spec, const std::vector<std::vector<std::uint8_t>>& blocks) {
   PlanBuilder builder(spec);
-  for (std::size_t i = 0; i < spec.block_sizes.size(); ++i) {
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
     if (i > 0) builder.gap(static_cast<double>(spec.gap.count()));
-    for (std::uint8_t b : make_block(i, spec.block_sizes[i])) builder.data(b);
+    for (std::uint8_t b : blocks[i]) builder.data(b);
   }
   Plan plan = builder.take();
-  plan.blocks = spec.block_sizes.size();
+  plan.blocks = blocks.size();
   return plan;
 }
 

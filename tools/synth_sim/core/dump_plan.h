@@ -21,6 +21,8 @@ inline constexpr std::uint8_t kActiveSensing = 0xFE;
 // dropped, repeated or shifted stretch always shows up in a comparison, which
 // a short repeating pattern (e.g. 00..7F) could hide.
 std::vector<std::uint8_t> make_block(std::size_t index, std::size_t size);
+// The blocks of a dump of these sizes, one make_block each.
+std::vector<std::vector<std::uint8_t>> make_blocks(const std::vector<std::size_t>& sizes);
 
 struct DumpSpec {
   std::vector<std::size_t> block_sizes;
@@ -43,5 +45,8 @@ struct Plan {
 };
 
 Plan make_plan(const DumpSpec& spec);
+// The same for blocks of any content (an instrument's memory): the spec's
+// pace, gaps and real-time bytes, its block sizes ignored.
+Plan make_plan(const DumpSpec& spec, const std::vector<std::vector<std::uint8_t>>& blocks);
 
 }  // namespace telvano::synth_sim

@@ -11,6 +11,10 @@ namespace {
 
 // Keeps a dump's plan (a byte and its due time per byte) well inside memory.
 constexpr std::size_t kMaxDumpBytes = 16u << 20;
+// Far beyond any instrument's; they keep the buffer's exact arithmetic (bytes
+// times 1e9) inside 64 bits.
+constexpr std::size_t kMaxBufferBytes = 1u << 20;
+constexpr std::size_t kMaxBufferRate = 10'000'000;
 
 template <typename T>
 std::optional<T> parse_number(std::string_view text) {
@@ -43,6 +47,15 @@ std::optional<std::vector<std::size_t>> parse_sizes(std::string_view text) {
     if (comma == std::string_view::npos) return sizes;
     text.remove_prefix(comma + 1);
   }
+}
+
+// Real-time bytes are skipped on the line while listening, so a request
+// holding one could never be heard.
+bool set_request(std::vector<std::uint8_t>& out, std::string_view text) {
+  auto bytes = parse_hex_bytes(text);
+  if (!bytes || std::ranges::any_of(*bytes, [](std::uint8_t b) { return b >= 0xF8; })) return false;
+  out = std::move(*bytes);
+  return true;
 }
 
 std::optional<int> hex_digit(char c) {
@@ -90,6 +103,7 @@ ParseResult parse_options(std::span<const std::string_view> args) {
   std::optional<std::size_t> blocks;
   std::optional<std::size_t> block_size;
   bool sizes_given = false;
+  bool buffer_rate_given = false;
 
   using Setter = std::function<bool(std::string_view)>;
   auto set_millis = [](Millis& out, long long min) {
@@ -113,6 +127,7 @@ ParseResult parse_options(std::span<const std::string_view> args) {
       {"--sensing", [&] { o.sensing = Millis(300); }},
       {"--drop-when-full", [&] { o.drop_when_full = true; }},
       {"--exit-after-report", [&] { o.exit_after_report = true; }},
+      {"--protect", [&] { o.protect = true; }},
   };
   const std::map<std::string_view, Setter> valued = {
       {"--dump-after",
@@ -149,14 +164,16 @@ ParseResult parse_options(std::span<const std::string_view> args) {
        }},
       {"--settle-ms", set_millis(o.settle, 0)},
       {"--save-sent", set_text(o.save_sent)},
-      {"--answer",
+      {"--answer", [&](std::string_view v) { return set_request(o.answer, v); }},
+      {"--answer-memory", [&](std::string_view v) { return set_request(o.answer_memory, v); }},
+      {"--bend-block", [&](std::string_view v) { return (o.bend_block = parse_count(v, 1, kMaxDumpBytes / 3)).has_value(); }},
+      {"--buffer", [&](std::string_view v) { return (o.buffer = parse_count(v, 1, kMaxBufferBytes)).has_value(); }},
+      {"--buffer-rate",
        [&](std::string_view v) {
-         auto bytes = parse_hex_bytes(v);
-         // Real-time bytes are skipped on the line while listening, so a
-         // request holding one could never be heard.
-         if (!bytes || std::ranges::any_of(*bytes, [](std::uint8_t b) { return b >= 0xF8; })) return false;
-         o.answer = std::move(*bytes);
-         return true;
+         const auto rate = parse_count(v, 1, kMaxBufferRate);
+         if (rate) o.buffer_rate = static_cast<std::uint32_t>(*rate);
+         buffer_rate_given = true;
+         return rate.has_value();
        }},
       {"--idle-ms", set_millis(o.idle, 1)},
       {"--expect", set_text(o.expect)},
@@ -212,6 +229,14 @@ ParseResult parse_options(std::span<const std::string_view> args) {
 
   if (sizes_given && (blocks || block_size)) {
     result.error = "--sizes replaces --blocks and --block-size; give one or the other";
+    return result;
+  }
+  if ((o.protect || o.bend_block) && o.answer_memory.empty()) {
+    result.error = "--protect and --bend-block act on the memory, which needs --answer-memory";
+    return result;
+  }
+  if (buffer_rate_given && !o.buffer) {
+    result.error = "--buffer-rate needs --buffer";
     return result;
   }
   if (!sizes_given) o.block_sizes.assign(blocks.value_or(1), block_size.value_or(1024));
@@ -273,9 +298,26 @@ Receiving a memory write:
                          than MS after the previous block's F7, as one still
                          storing that block would; the dropped blocks are
                          neither reported as received nor compared, but counted
-  --exit-after-report    quit after the first report
+  --exit-after-report    quit after the first report ended by silence
   --quit-after-ms MS     quit MS after starting
   --help                 this text
+
+An instrument with a memory and a small input buffer:
+  --answer-memory HEX    keep a memory and send what it holds each time the
+                         tool sends these bytes (heard as with --answer), at
+                         --rate with --gap-ms between blocks. It starts out
+                         holding the dump above; each write replaces it with
+                         the write's complete F0..F7 blocks, in order (a write
+                         without one changes nothing). The request ends a
+                         write in progress at once, and its own bytes are no
+                         part of the write
+  --protect              memory protect on: writes are reported but not stored
+  --bend-block N         store block N (from 1) of each write with its middle
+                         byte's lowest bit flipped, as under a checksum error
+  --buffer BYTES         an input buffer of BYTES: bytes arriving while it is
+                         full are lost to the write (neither reported as
+                         received, compared nor stored), and counted
+  --buffer-rate BYTES_PER_S  how fast the instrument empties it (default 3125)
 
 Output, one line each on stdout:
   port: /dev/pts/N
@@ -287,8 +329,15 @@ Output, one line each on stdout:
   dump: stopped bytes=N
   received: bytes=N blocks=B checksum=XXXXXXXX seconds=S rate=R max_gap_ms=G
   dropped: blocks=N      (with --min-gap-ms)
+  overrun: dropped=N     (with --buffer, when N > 0)
   compare: match
   compare: differ at OFFSET received=N expected=M
+  memory: bent block N at offset K          (with --bend-block)
+  memory: no block N to bend | memory: block N too short to bend
+  memory: blocks=N bytes=M                  after a write is stored
+  memory: protected, write ignored          (with --protect)
+  memory: no complete block, nothing stored
+  memory: asked blocks=N bytes=M            before it sends them
 The checksum is the CRC-32 of zlib and zip. Gaps are timed from the reads
 that bring the bytes in, so to within the simulator's wake-up time (well under
 a millisecond on an idle machine). Exit status: 0, 1 when a
@@ -299,6 +348,9 @@ Examples:
                                           write a file of several blocks to it
   synth-sim --answer "F0 43 20 09 F7"     a silent one: it sends its dump only
                                           when asked
+  synth-sim --buffer 16 --buffer-rate 250 --answer-memory "F0 43 20 09 F7"
+                                          one with a small buffer: write to it
+                                          at full pace, then paced, and verify
 )";
 }
 

@@ -42,6 +42,17 @@ struct Options {
   // A slow instrument: the least silence it needs after a block's F7 before
   // the next block's F0 is taken; none when not given.
   std::optional<Millis> min_gap;
+
+  // An instrument with a memory: the bytes that ask for what it holds (heard
+  // as `answer` is); empty: no memory is kept.
+  std::vector<std::uint8_t> answer_memory;
+  bool protect = false;
+  // The block (from 1) of each write that is stored with one bit wrong.
+  std::optional<std::size_t> bend_block;
+  // An instrument's input buffer of this many bytes, emptied at
+  // buffer_rate bytes per second; none when not given.
+  std::optional<std::size_t> buffer;
+  std::uint32_t buffer_rate = static_cast<std::uint32_t>(kMidiBytesPerSecond);
 };
 
 struct ParseResult {

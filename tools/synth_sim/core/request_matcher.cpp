@@ -16,19 +16,20 @@ RequestMatcher::RequestMatcher(std::vector<std::uint8_t> request)
 }
 
 std::size_t RequestMatcher::feed(std::span<const std::uint8_t> bytes) {
-  if (request_.empty()) return 0;
   std::size_t found = 0;
-  for (std::uint8_t b : bytes) {
-    if (b >= 0xF8) continue;
-    while (matched_ > 0 && b != request_[matched_]) matched_ = fallback_[matched_];
-    if (b == request_[matched_]) ++matched_;
-    if (matched_ == request_.size()) {
-      // The request is used up: none of its bytes start the next one.
-      ++found;
-      matched_ = 0;
-    }
-  }
+  for (std::uint8_t b : bytes)
+    if (feed_byte(b)) ++found;
   return found;
+}
+
+bool RequestMatcher::feed_byte(std::uint8_t b) {
+  if (request_.empty() || b >= 0xF8) return false;
+  while (matched_ > 0 && b != request_[matched_]) matched_ = fallback_[matched_];
+  if (b == request_[matched_]) ++matched_;
+  if (matched_ < request_.size()) return false;
+  // The request is used up: none of its bytes start the next one.
+  matched_ = 0;
+  return true;
 }
 
 }  // namespace telvano::synth_sim

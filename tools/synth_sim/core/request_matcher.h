@@ -18,6 +18,11 @@ class RequestMatcher {
 
   // How many requests these bytes completed.
   std::size_t feed(std::span<const std::uint8_t> bytes);
+  // One byte: whether it completed a request.
+  bool feed_byte(std::uint8_t byte);
+  // How many of the request's bytes the latest bytes on the line match now,
+  // real-time bytes not counted.
+  std::size_t matched() const { return matched_; }
 
  private:
   const std::vector<std::uint8_t> request_;
