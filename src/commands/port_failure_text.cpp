@@ -22,6 +22,8 @@ constexpr CauseWords kCauseWords[] = {
     {OpenCause::NotSerialPort, "not a serial port", "not a serial port"},
     {OpenCause::NotResponding, nullptr,
      "the port does not answer (unplug the converter and plug it in again)"},
+    {OpenCause::StillClosing, "still closing its last connection (try again in a moment)",
+     "still closing its last connection (try again in a moment)"},
 };
 
 const char* WordsFor(OpenCause cause, PortSystem system) {

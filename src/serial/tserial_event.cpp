@@ -63,7 +63,12 @@ uint32_t Tserial_event::open_port(const char* portName, int32_t speed, int32_t p
     // would; but never two workers on one engine, so one that does not end
     // in time (stuck in its handler) makes the opening fail.
     events.signal(WorkerEvents::Stop);
-    if (!wait_worker_end(kReopenWait)) return kCannotOpen;
+    if (!wait_worker_end(kReopenWait)) {
+      // Not another program: the user is told to wait for this one.
+      open_failure = {OpenStep::Device, SystemErrorOf(OpenCause::StillClosing),
+                      OpenCause::StillClosing};
+      return kCannotOpen;
+    }
     join_ended_worker();
   }
   {
