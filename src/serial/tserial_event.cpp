@@ -272,10 +272,16 @@ void Tserial_event::worker_loop() {
     }
   }
 
+  // A driver may be slow to give back the transfers it is told to end, or
+  // keep them until its handle is closed: the waits for them are bounded and
+  // made without the lock, so that a line change on the owner's thread is
+  // never held up behind them.
+  port.settle_transfers();
   {
     std::lock_guard lock(port_mutex);
     port.close();
   }
+  port.settle_transfers();
   report(SerialEvent::Closed);
   tls_worker_of = nullptr;
   {

@@ -26,6 +26,18 @@ namespace telvano {
 class FakeWin32Calls final : public Win32Calls {
  public:
   static inline HANDLE const kPort = reinterpret_cast<HANDLE>(std::intptr_t{0x5e1a1});
+  // A wait for a transfer without a time limit (GetOverlappedResult told to
+  // wait) on a transfer the driver keeps would never return: the stand-in
+  // gives up after this long and counts it, so a test fails instead of
+  // hanging.
+  static constexpr auto kStuckWait = std::chrono::seconds(3);
+
+  FakeWin32Calls() = default;
+  FakeWin32Calls(const FakeWin32Calls&) = delete;
+  FakeWin32Calls& operator=(const FakeWin32Calls&) = delete;
+  ~FakeWin32Calls() override {
+    for (std::thread& t : cancellers_) t.join();
+  }
 
   // --- scripted answers: a non-zero error makes the call fail with it ---
   DWORD open_error = 0;
@@ -33,6 +45,21 @@ class FakeWin32Calls final : public Win32Calls {
   DWORD timeouts_error = 0;
   DWORD state_error = 0;
   DWORD escape_error = 0;
+
+  // --- misbehaving drivers ---
+  // CancelIoEx is taken and does nothing.
+  bool ignore_cancel = false;
+  // Closing the handle leaves the transfers pending too (a wedged driver);
+  // otherwise it ends them, as a driver does.
+  bool ignore_close = false;
+
+  // A transfer the back end gave up on completes at last, as aborted.
+  void complete_abandoned() {
+    std::lock_guard lock(mutex_);
+    for (Transfer& t : abandoned_) {
+      if (t.pending) complete(t, false, 0, ERROR_OPERATION_ABORTED);
+    }
+  }
 
   // Bytes that have come in on the line: they complete a pending read (as
   // many as it asks for), or wait for the next one.
@@ -104,6 +131,12 @@ class FakeWin32Calls final : public Win32Calls {
   }
   // GetOverlappedResult calls that were to wait for their transfer.
   int waited_results() const { return copy(waited_results_); }
+  // Of those, the ones that would have waited for ever.
+  int stuck_waits() const { return copy(stuck_waits_); }
+  // Transfers started on an OVERLAPPED record that still belonged to a
+  // pending transfer the back end had given up on.
+  int reused_records() const { return copy(reused_records_); }
+  int reads() const { return copy(reads_); }
 
   // --- Win32Calls ---
   HANDLE CreateFileA(const char* name, DWORD access, DWORD share, DWORD disposition,
@@ -114,7 +147,12 @@ class FakeWin32Calls final : public Win32Calls {
     gone_error_ = 0;
     return kPort;
   }
-  BOOL CloseHandle(HANDLE) override { return logged("close"); }
+  BOOL CloseHandle(HANDLE) override {
+    std::lock_guard lock(mutex_);
+    log_.push_back("close");
+    if (!ignore_close) abort_pending("aborted at close");
+    return TRUE;
+  }
   BOOL SetCommMask(HANDLE, DWORD mask) override {
     char text[32];
     std::snprintf(text, sizeof text, "mask 0x%lx", static_cast<unsigned long>(mask));
@@ -166,12 +204,10 @@ class FakeWin32Calls final : public Win32Calls {
   BOOL ReadFile(HANDLE, void* into, DWORD size, OVERLAPPED& ov) override {
     std::lock_guard lock(mutex_);
     if (gone_error_ != 0) return fail(gone_error_);
-    read_ = Transfer{};
-    read_.ov = &ov;
+    ++reads_;
+    renew(read_, ov);
     read_.into = static_cast<uint8_t*>(into);
     read_.size = size;
-    read_.pending = true;
-    ::ResetEvent(ov.hEvent);
     if (!input_.empty()) {
       fill_read(true);
       return TRUE;
@@ -183,11 +219,8 @@ class FakeWin32Calls final : public Win32Calls {
     if (gone_error_ != 0) return fail(gone_error_);
     const auto* bytes = static_cast<const uint8_t*>(from);
     written_.insert(written_.end(), bytes, bytes + length);
-    write_ = Transfer{};
-    write_.ov = &ov;
+    renew(write_, ov);
     write_.size = length;
-    write_.pending = true;
-    ::ResetEvent(ov.hEvent);
     if (!hold_writes_) {
       complete(write_, true, length, 0);
       return TRUE;
@@ -198,11 +231,8 @@ class FakeWin32Calls final : public Win32Calls {
     std::lock_guard lock(mutex_);
     if (gone_error_ != 0) return fail(gone_error_);
     ++status_waits_;
-    status_ = Transfer{};
-    status_.ov = &ov;
-    status_.pending = true;
+    renew(status_, ov);
     status_mask_ = &events;
-    ::ResetEvent(ov.hEvent);
     return fail(ERROR_IO_PENDING);
   }
   BOOL GetOverlappedResult(HANDLE, OVERLAPPED& ov, DWORD& moved, BOOL wait) override {
@@ -215,7 +245,10 @@ class FakeWin32Calls final : public Win32Calls {
     if (wait) ++waited_results_;
     if (t->pending) {
       if (!wait) return fail(ERROR_IO_INCOMPLETE);
-      done_.wait(lock, [t] { return !t->pending; });
+      if (!done_.wait_for(lock, kStuckWait, [t] { return !t->pending; })) {
+        ++stuck_waits_;
+        return fail(ERROR_OPERATION_ABORTED);
+      }
     }
     moved = t->moved;
     return t->ok ? TRUE : fail(t->error);
@@ -223,23 +256,20 @@ class FakeWin32Calls final : public Win32Calls {
   BOOL CancelIoEx(HANDLE, OVERLAPPED*) override {
     std::lock_guard lock(mutex_);
     log_.push_back("cancel");
+    if (ignore_cancel) return TRUE;
     // As the system does, some time later and on another thread.
     for (Transfer* t : {&read_, &write_, &status_}) {
       if (t->pending) cancelled_.push_back(t);
     }
     if (!cancelled_.empty()) {
-      std::thread([this] {
+      cancellers_.emplace_back([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::lock_guard inner(mutex_);
         for (Transfer* t : cancelled_) {
-          if (!t->pending) continue;
-          log_.push_back(t == &read_    ? "read aborted"
-                         : t == &write_ ? "write aborted"
-                                        : "status wait aborted");
-          complete(*t, false, 0, ERROR_OPERATION_ABORTED);
+          if (t->pending) abort(*t, "aborted");
         }
         cancelled_.clear();
-      }).detach();
+      });
     }
     return TRUE;
   }
@@ -274,7 +304,28 @@ class FakeWin32Calls final : public Win32Calls {
     log_.push_back(entry);
     return error == 0 ? TRUE : fail(error);
   }
-  // Mutex held.
+  // Mutex held. A transfer of this kind that is still pending is one the
+  // back end gave up on: kept, so that it can complete later.
+  void renew(Transfer& t, OVERLAPPED& ov) {
+    for (const Transfer& old : abandoned_) {
+      if (old.pending && old.ov == &ov) ++reused_records_;
+    }
+    if (t.pending) abandoned_.push_back(t);
+    t = Transfer{};
+    t.ov = &ov;
+    t.pending = true;
+    ::ResetEvent(ov.hEvent);
+  }
+  void abort(Transfer& t, const char* how) {
+    log_.push_back(std::string(&t == &read_ ? "read " : &t == &write_ ? "write " : "status wait ") +
+                   how);
+    complete(t, false, 0, ERROR_OPERATION_ABORTED);
+  }
+  void abort_pending(const char* how) {
+    for (Transfer* t : {&read_, &write_, &status_}) {
+      if (t->pending) abort(*t, how);
+    }
+  }
   void fill_read(bool ok) {
     const DWORD n = std::min<DWORD>(read_.size, DWORD(input_.size()));
     std::copy(input_.begin(), input_.begin() + n, read_.into);
@@ -309,7 +360,13 @@ class FakeWin32Calls final : public Win32Calls {
   int status_waits_ = 0;
   DWORD modem_status_ = 0;
   std::vector<Transfer*> cancelled_;
+  std::vector<std::thread> cancellers_;
+  std::deque<Transfer> abandoned_;
   int waited_results_ = 0;
+  int stuck_waits_ = 0;
+  int reused_records_ = 0;
+  int reads_ = 0;
+
 };
 
 }  // namespace telvano

@@ -311,7 +311,8 @@ TEST_F(Win32EngineTest, CloseCancelsTransfersUnderWayBeforeTheHandleGoes) {
   engine.close_port();
   ASSERT_TRUE(recorder.wait_for(SerialEvent::Closed));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
-  EXPECT_EQ(calls.waited_results(), 2);
+  // Each was waited for with a limit, never for as long as the port likes.
+  EXPECT_EQ(calls.waited_results(), 0);
   const auto log = calls.log();
   const auto cancel = std::find(log.begin(), log.end(), "cancel");
   ASSERT_NE(cancel, log.end());

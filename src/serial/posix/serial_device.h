@@ -23,6 +23,11 @@ class SerialDevice {
   // Discards what has not been sent yet and lets the device go. Harmless when
   // nothing is open.
   virtual void close() = 0;
+  // Ends the transfers the device still holds, waiting a bounded time for it
+  // to give them back; the worker calls it before close() and again after
+  // it, without the engine's lock. Reads and writes here never stay pending
+  // in the device, so there is nothing to end.
+  virtual void settle_transfers() {}
   virtual bool is_open() const = 0;
 
   // What the worker polls for readiness and hang-up; -1 when there is nothing

@@ -7,6 +7,7 @@ void PortTransfers::begin(SerialDevice& device) {
   reading_ = false;
   writing_ = false;
   draining_ = false;
+  drained_ = false;
   watching_ = false;
   line_lost_ = false;
   read_count_ = 0;
@@ -43,20 +44,34 @@ int PortTransfers::next_event() {
         check_drain();
         handOn = false;
         break;
+      // A completion with no transfer of its own under way is a late one of
+      // a transfer the last connection's port kept: it is no news of this
+      // connection. A drained write hands its completion on by the event.
       case WorkerEvents::ReadDone:
-        if (reading_) handOn = take_read();
+        handOn = reading_ ? take_read() : ignore(got);
         break;
       case WorkerEvents::WriteDone:
-        if (writing_) handOn = take_write();
+        if (writing_) {
+          handOn = take_write();
+        } else if (drained_) {
+          drained_ = false;
+        } else {
+          handOn = ignore(got);
+        }
         break;
       case WorkerEvents::StatusDone:
-        if (watching_) handOn = take_status();
+        handOn = watching_ ? take_status() : ignore(got);
         break;
       default:
         break;
     }
     if (handOn) return got;
   }
+}
+
+bool PortTransfers::ignore(int completion) {
+  events_.reset(completion);
+  return false;
 }
 
 bool PortTransfers::take_read() {
@@ -105,6 +120,7 @@ void PortTransfers::check_drain() {
   draining_ = false;
   // Handed on through the event, so that a stop signalled meanwhile still
   // comes first.
+  drained_ = true;
   events_.mark(WorkerEvents::WriteDone);
 }
 

@@ -52,6 +52,8 @@ class PortTransfers {
   bool take_read();
   bool take_write();
   bool take_status();
+  // Clears a completion event that is no news; false, so it is not handed on.
+  bool ignore(int completion);
   void check_drain();
 
   WorkerEvents& events_;
@@ -59,6 +61,7 @@ class PortTransfers {
   bool reading_ = false;
   bool writing_ = false;
   bool draining_ = false;
+  bool drained_ = false;  // the drained write's completion is on its way
   bool watching_ = false;
   bool line_lost_ = false;
   int32_t read_count_ = 0;

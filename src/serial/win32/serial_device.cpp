@@ -1,5 +1,7 @@
 #include "serial/serial_device.h"
 
+#include <algorithm>
+
 #include "serial/line_dcb.h"
 #include "serial/win32_calls.h"
 
@@ -27,9 +29,20 @@ struct SerialDevice::Records {
 SerialDevice::SerialDevice() : SerialDevice(SystemWin32Calls()) {}
 
 SerialDevice::SerialDevice(Win32Calls& calls)
-    : calls_(calls), handle_(INVALID_HANDLE_VALUE), records_(std::make_unique<Records>()) {}
+    : calls_(calls),
+      handle_(INVALID_HANDLE_VALUE),
+      transfers_handle_(INVALID_HANDLE_VALUE),
+      records_(std::make_unique<Records>()) {}
 
-SerialDevice::~SerialDevice() { close(); }
+SerialDevice::~SerialDevice() {
+  settle_transfers();
+  close();
+  settle_transfers();
+  // A port that kept a transfer may still write its record; the records stay
+  // theirs for good.
+  for (auto& records : abandoned_) static_cast<void>(records.release());
+  if (any_outstanding()) static_cast<void>(records_.release());
+}
 
 bool SerialDevice::is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
 
@@ -45,22 +58,66 @@ bool SerialDevice::open(const char* path) {
   }
   handle_ = h;
   settings_made_ = false;
-  *records_ = Records{};
+  // A transfer the last port never gave back keeps its record: the port may
+  // still complete it, and must not complete one of this connection instead.
+  if (any_outstanding()) {
+    abandoned_.push_back(std::move(records_));
+    records_ = std::make_unique<Records>();
+  } else {
+    *records_ = Records{};
+  }
+  transfers_handle_ = h;
   return true;
+}
+
+bool SerialDevice::any_outstanding() const {
+  for (bool out : records_->outstanding) {
+    if (out) return true;
+  }
+  return false;
+}
+
+void SerialDevice::take_back(std::chrono::steady_clock::time_point deadline) {
+  using namespace std::chrono;
+  for (int i = 0; i < 3; ++i) {
+    OVERLAPPED& ov = records_->overlapped[i];
+    while (records_->outstanding[i]) {
+      DWORD moved = 0;
+      if (calls_.GetOverlappedResult(transfers_handle_, ov, moved, FALSE) ||
+          calls_.GetLastError() != ERROR_IO_INCOMPLETE) {
+        records_->outstanding[i] = false;
+        break;
+      }
+      const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+      if (left.count() <= 0) break;
+      // The completion sets the record's event. One found set with the
+      // transfer still under way was left from before (a completion already
+      // taken): cleared, so that the next wait sleeps. A completion between
+      // the look and the clearing is found at the next look, a slice later.
+      const DWORD slice = static_cast<DWORD>(std::min<long long>(left.count(), 20));
+      if (::WaitForSingleObject(ov.hEvent, slice) == WAIT_OBJECT_0) {
+        if (!calls_.GetOverlappedResult(transfers_handle_, ov, moved, FALSE) &&
+            calls_.GetLastError() == ERROR_IO_INCOMPLETE) {
+          ::ResetEvent(ov.hEvent);
+        }
+      }
+    }
+  }
+}
+
+void SerialDevice::settle_transfers() {
+  if (!any_outstanding()) return;
+  // The records and buffers of a transfer belong to the port until it has
+  // given the transfer back, cancelled or not; waiting here keeps a late
+  // completion from landing in the next connection. A driver need not honour
+  // the cancel, so the wait has a limit; closing the handle ends what it
+  // kept, and a port that keeps a transfer even then has it for good.
+  if (is_open()) calls_.CancelIoEx(handle_, nullptr);
+  take_back(std::chrono::steady_clock::now() + kGiveBackWait);
 }
 
 void SerialDevice::close() {
   if (!is_open()) return;
-  // The records and buffers of a transfer belong to the port until it has
-  // given the transfer back, cancelled or not; waiting here keeps a late
-  // completion from landing in the next connection.
-  calls_.CancelIoEx(handle_, nullptr);
-  for (int i = 0; i < 3; ++i) {
-    if (!records_->outstanding[i]) continue;
-    DWORD moved = 0;
-    calls_.GetOverlappedResult(handle_, records_->overlapped[i], moved, TRUE);
-    records_->outstanding[i] = false;
-  }
   // Unsent bytes would otherwise go out after the port was let go, or hold
   // the close while CTS is off.
   calls_.PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "serial/line_settings.h"
 
@@ -22,6 +24,11 @@ class SerialDevice {
   enum Transfer : int { Read = 0, Write = 1, Status = 2 };
   enum class Outcome { Done, Pending, Failed };
 
+  // How long each wait for the port to give back the transfers it was told
+  // to end may last: once after the cancel, once more after the handle is
+  // closed.
+  static constexpr std::chrono::milliseconds kGiveBackWait{500};
+
   SerialDevice();  // on the system's own calls
   explicit SerialDevice(Win32Calls& calls);
   SerialDevice(const SerialDevice&) = delete;
@@ -31,9 +38,14 @@ class SerialDevice {
   // Opens the port at this path (\\.\COM3) for exclusive use. False when it
   // does not exist or another program holds it.
   bool open(const char* path);
-  // Cancels the transfers under way and waits until the port has given them
-  // back, discards what has not been sent, and lets the port go. Harmless
-  // when nothing is open.
+  // Cancels the transfers under way and waits, at most kGiveBackWait, until
+  // the port has given them back; once the port is closed, waits as long
+  // again for those it kept, and leaves any it still keeps to it (their
+  // records are never used again). The worker calls it before close() and
+  // after it, without the engine's lock.
+  void settle_transfers();
+  // Discards what has not been sent and lets the port go, whether or not it
+  // has given back every transfer. Harmless when nothing is open.
   void close();
   bool is_open() const;
 
@@ -64,13 +76,23 @@ class SerialDevice {
  private:
   struct Records;
 
+  bool any_outstanding() const;
+  // Takes back each outstanding transfer that the port has given back by
+  // the deadline.
+  void take_back(std::chrono::steady_clock::time_point deadline);
+
   Win32Calls& calls_;
   void* handle_;  // INVALID_HANDLE_VALUE while closed
+  // The port's handle until all its transfers are given back, for asking
+  // after them once handle_ is closed.
+  void* transfers_handle_;
   int error_ = 0;
   // The first apply() after open() sets every field itself; later ones
   // change the port's current settings.
   bool settings_made_ = false;
   std::unique_ptr<Records> records_;
+  // Records of transfers a port never gave back: it may still write to them.
+  std::vector<std::unique_ptr<Records>> abandoned_;
 };
 
 }  // namespace telvano

@@ -1,0 +1,126 @@
+// The engine on drivers that do not behave as the book says, which neither
+// Wine nor a well-made driver shows: a cancel that is ignored. The tool ends
+// within a bound, and leaves no thread behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_win32_calls.h"
+#include "serial/converter.h"
+#include "serial/report_recorder.h"
+#include "serial/tserial_event.h"
+
+namespace telvano {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Far beyond what each case needs on an idle machine, far below what the old
+// behaviour took (for ever, or the stand-in's 3 s give-up for each wait).
+constexpr auto kBound = 2500ms;
+
+// One engine on a misbehaving driver. The recorder outlives the engine, whose
+// worker reports to it until it ends.
+struct Rig {
+  FakeWin32Calls calls;
+  SerialDevice device{calls};
+  ReportRecorder recorder;
+  std::unique_ptr<Tserial_event> engine = std::make_unique<Tserial_event>(device);
+
+  Rig() { engine->set_handler(recorder.handler()); }
+
+  uint32_t open(int32_t speed = kConverterReadSpeed) {
+    engine->set_receive_size(8);
+    return engine->open_port("COM3", speed, 0, 8, false);
+  }
+  // The worker has its read outstanding on the port, one of more than
+  // `readsBefore` it started.
+  bool reading(int readsBefore = 0) {
+    for (auto end = Clock::now() + kBound; Clock::now() < end; std::this_thread::sleep_for(1ms)) {
+      if (calls.reads() > readsBefore && calls.read_pending()) return true;
+    }
+    return false;
+  }
+  // Closes and destroys the engine, which joins its worker: how long the
+  // thread took to be gone.
+  Clock::duration end() {
+    const auto start = Clock::now();
+    engine->close_port();
+    engine.reset();
+    return Clock::now() - start;
+  }
+};
+
+bool Contains(const std::vector<std::string>& log, const std::string& entry) {
+  return std::find(log.begin(), log.end(), entry) != log.end();
+}
+
+// A driver that ignores the cancel, or keeps its transfers even once its
+// handle is closed, holds up neither the close, nor a line change made
+// meanwhile, nor the next connection: a transfer it never gives back keeps
+// its record, and its late completion is no news to the next connection.
+TEST(DriverMisbehaviour, CloseEndsWhateverTheDriverDoesWithItsTransfers) {
+  struct Case {
+    const char* name;
+    bool ignoreCancel;
+    bool ignoreClose;
+    const char* readEnded;  // how the log shows the read's end; null: it never ends
+  };
+  const Case cases[] = {{"CancelHonoured", false, false, "read aborted"},
+                        {"CancelIgnored", true, false, "read aborted at close"},
+                        {"CancelAndCloseIgnored", true, true, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.calls.ignore_cancel = c.ignoreCancel;
+    rig.calls.ignore_close = c.ignoreClose;
+    ASSERT_EQ(rig.open(), SerialLink::kOpenOk);
+    rig.calls.hold_writes(true);
+    const uint8_t block[] = {0xF0, 0x7E, 0xF7};
+    ASSERT_TRUE(rig.engine->send_block(block, 3));
+    ASSERT_TRUE(rig.reading());
+    for (int i = 0; i < 2000 && !rig.calls.write_pending(); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(rig.calls.write_pending());
+
+    const auto start = Clock::now();
+    rig.engine->close_port();
+    // The worker may still be waiting for the driver: the owner's line
+    // change is not queued behind that wait.
+    const auto lineStart = Clock::now();
+    rig.engine->set_line(kRtsConverterWriteSpeed, true, false);
+    EXPECT_LT(Clock::now() - lineStart, 400ms);
+    ASSERT_TRUE(rig.recorder.wait_for(SerialEvent::Closed, 1, 5s));
+    EXPECT_LT(Clock::now() - start, kBound);
+    EXPECT_EQ(rig.calls.stuck_waits(), 0) << "a wait without a limit";
+    const auto log = rig.calls.log();
+    if (c.readEnded != nullptr) {
+      EXPECT_TRUE(Contains(log, c.readEnded));
+    } else {
+      EXPECT_FALSE(Contains(log, "read aborted") || Contains(log, "read aborted at close"));
+    }
+
+    const int reads = rig.calls.reads();
+    ASSERT_EQ(rig.open(), SerialLink::kOpenOk);
+    ASSERT_TRUE(rig.recorder.wait_for(SerialEvent::Opened, 2));
+    ASSERT_TRUE(rig.reading(reads));
+    EXPECT_EQ(rig.calls.reused_records(), 0) << "a record the driver still holds";
+    rig.calls.complete_abandoned();
+    rig.calls.hold_writes(false);
+    rig.calls.arrive({0x90, 0x3C});
+    ASSERT_TRUE(rig.recorder.wait_for_bytes(2));
+    EXPECT_EQ(rig.recorder.count(SerialEvent::Closed), 1);
+    EXPECT_EQ(rig.recorder.count(SerialEvent::SendDone), 0) << "the held block was never sent";
+    EXPECT_LT(rig.end(), kBound);
+  }
+}
+
+}  // namespace
+
+}  // namespace telvano
