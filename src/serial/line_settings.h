@@ -32,6 +32,8 @@ enum class ApplyResult {
   Applied,       // everything, modem lines included
   NoModemLines,  // the line settings took, but the device has no RTS/DTR to set
   Refused,       // the device refused the speed or format
+  SpeedRefused,  // the device cannot run at the speed asked for (a 16550 at 31250 Bd)
+  SpeedRounded,  // the device took the speed but says it runs at another one
 };
 
 }  // namespace telvano

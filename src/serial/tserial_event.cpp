@@ -128,9 +128,26 @@ uint32_t Tserial_event::open_port(const char* portName, int32_t speed, int32_t p
         failed(OpenStep::Timeouts, port.last_error());
       }
       // A device without modem lines (a pseudo-terminal) still carries data.
-      if (port.apply(line) == ApplyResult::Refused) {
-        result = kSettingsRefused;
-        failed(OpenStep::Settings, port.last_error());
+      switch (port.apply(line)) {
+        case ApplyResult::Refused:
+          result = kSettingsRefused;
+          failed(OpenStep::Settings, port.last_error());
+          break;
+        // A port at the wrong speed turns every byte into another: it is
+        // refused as one that cannot make the speed, with both speeds said.
+        case ApplyResult::SpeedRefused:
+          result = kSettingsRefused;
+          open_failure = {OpenStep::Settings, port.last_error(), OpenCause::SpeedNotSupported,
+                          speed};
+          break;
+        case ApplyResult::SpeedRounded:
+          result = kSettingsRefused;
+          open_failure = {OpenStep::Settings, 0, OpenCause::SpeedRounded, speed,
+                          port.line_speed()};
+          break;
+        case ApplyResult::Applied:
+        case ApplyResult::NoModemLines:
+          break;
       }
     }
   }

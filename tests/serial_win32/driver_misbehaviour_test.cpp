@@ -1,6 +1,7 @@
 // The engine on drivers that do not behave as the book says, which neither
-// Wine nor a well-made driver shows: a cancel that is ignored. The tool ends
-// within a bound, and leaves no thread behind.
+// Wine nor a well-made driver shows: a cancel that is ignored, a modem-line
+// call that fails, a speed refused or rounded. In each case the tool ends,
+// reports or goes on within a bound, and leaves no thread behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +9,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "commands/port_failure_text.h"
 #include "fake_win32_calls.h"
 #include "serial/converter.h"
 #include "serial/report_recorder.h"
@@ -117,6 +120,64 @@ TEST(DriverMisbehaviour, CloseEndsWhateverTheDriverDoesWithItsTransfers) {
     ASSERT_TRUE(rig.recorder.wait_for_bytes(2));
     EXPECT_EQ(rig.recorder.count(SerialEvent::Closed), 1);
     EXPECT_EQ(rig.recorder.count(SerialEvent::SendDone), 0) << "the held block was never sent";
+    EXPECT_LT(rig.end(), kBound);
+  }
+}
+
+// The DCB sets DTR and RTS already; a driver that fails the escape calls as
+// well is no reason to refuse the port. The line change says it was not all
+// taken, which the RTS converter's opening tells the user.
+TEST(DriverMisbehaviour, AFailingModemLineCallNeverRefusesThePort) {
+  for (DWORD error : {DWORD{ERROR_NOT_SUPPORTED}, DWORD{ERROR_INVALID_FUNCTION},
+                      DWORD{ERROR_INVALID_PARAMETER}, DWORD{ERROR_GEN_FAILURE}}) {
+    SCOPED_TRACE(error);
+    Rig rig;
+    rig.calls.escape_error = error;
+    ASSERT_EQ(rig.open(), SerialLink::kOpenOk);
+    EXPECT_EQ(rig.engine->last_open_failure().step, SerialLink::OpenStep::None);
+    EXPECT_FALSE(rig.engine->set_line(kConverterReadSpeed, false, false));
+    ASSERT_TRUE(rig.reading());
+    rig.calls.arrive({0xF8, 0x90});
+    EXPECT_TRUE(rig.recorder.wait_for_bytes(2));
+    EXPECT_LT(rig.end(), kBound);
+  }
+}
+
+// A port that cannot make the speed is refused with words that say so and
+// what to choose instead, whether it refuses the speed or takes it and runs
+// at another; a rounding a UART still reads bytes through is no refusal.
+TEST(DriverMisbehaviour, APortThatCannotRunAtMidiSpeedSaysSo) {
+  const std::string choice =
+      "choose the RTS or CTS converter type (38400 Bd), or the port of a USB MIDI converter ";
+  struct Case {
+    const char* name;
+    DWORD refused;
+    std::pair<DWORD, DWORD> rounded;
+    int32_t speed;
+    uint32_t result;
+    OpenCause cause;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"Refused", 31250, {0, 0}, kMidiSpeed, SerialLink::kSettingsRefused,
+       OpenCause::SpeedNotSupported, " COM3: this port cannot run at MIDI's 31250 Bd; " + choice},
+      {"RefusedOnlyThere", 31250, {0, 0}, kConverterReadSpeed, SerialLink::kOpenOk,
+       OpenCause::None, ""},
+      {"RoundedFar", 0, {31250, 38400}, kMidiSpeed, SerialLink::kSettingsRefused,
+       OpenCause::SpeedRounded,
+       " COM3: asked for MIDI's 31250 Bd, the port runs at 38400 Bd and every byte would be "
+       "wrong; " + choice},
+      {"RoundedNear", 0, {31250, 31200}, kMidiSpeed, SerialLink::kOpenOk, OpenCause::None, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.calls.refused_speed = c.refused;
+    rig.calls.rounded_speed = c.rounded;
+    EXPECT_EQ(rig.open(c.speed), c.result);
+    const SerialLink::OpenFailure f = rig.engine->last_open_failure();
+    EXPECT_EQ(f.cause, c.cause);
+    EXPECT_EQ(OpenFailureLine("COM3", f), c.line);
     EXPECT_LT(rig.end(), kBound);
   }
 }

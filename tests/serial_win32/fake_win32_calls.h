@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "serial/win32_calls.h"
@@ -52,6 +53,12 @@ class FakeWin32Calls final : public Win32Calls {
   // Closing the handle leaves the transfers pending too (a wedged driver);
   // otherwise it ends them, as a driver does.
   bool ignore_close = false;
+  // SetCommState fails with ERROR_INVALID_PARAMETER at this speed (a 16550
+  // at 31250 Bd).
+  DWORD refused_speed = 0;
+  // SetCommState at the first speed is taken, and GetCommState gives the
+  // second one back.
+  std::pair<DWORD, DWORD> rounded_speed{0, 0};
 
   // A transfer the back end gave up on completes at last, as aborted.
   void complete_abandoned() {
@@ -169,6 +176,9 @@ class FakeWin32Calls final : public Win32Calls {
   BOOL GetCommState(HANDLE, DCB& dcb) override {
     std::lock_guard lock(mutex_);
     dcb = current_;
+    if (rounded_speed.first != 0 && dcb.BaudRate == rounded_speed.first) {
+      dcb.BaudRate = rounded_speed.second;
+    }
     return TRUE;
   }
   BOOL SetCommState(HANDLE, const DCB& dcb) override {
@@ -176,6 +186,7 @@ class FakeWin32Calls final : public Win32Calls {
     log_.push_back("state " + std::to_string(dcb.BaudRate) + " rts=" +
                    std::to_string(dcb.fRtsControl) + " cts=" + std::to_string(dcb.fOutxCtsFlow));
     if (state_error != 0) return fail(state_error);
+    if (refused_speed != 0 && dcb.BaudRate == refused_speed) return fail(ERROR_INVALID_PARAMETER);
     states_.push_back(dcb);
     current_ = dcb;
     return TRUE;

@@ -137,17 +137,6 @@ TEST_F(Win32EngineTest, ConverterLinesSwitchSpeedRtsAndCts) {
   }
 }
 
-// A port without modem lines (Wine's on a pseudo-terminal) still carries
-// data; one that refuses the lines for another reason refuses the setting.
-TEST_F(Win32EngineTest, MissingModemLinesAreNoRefusal) {
-  calls.escape_error = ERROR_NOT_SUPPORTED;
-  ASSERT_EQ(open(), SerialLink::kOpenOk);
-  EXPECT_FALSE(engine.set_line(38400, false, false)) << "the line change is not all there";
-  engine.close_port();
-  calls.escape_error = ERROR_GEN_FAILURE;
-  EXPECT_EQ(open(), SerialLink::kSettingsRefused);
-}
-
 TEST_F(Win32EngineTest, OpenFailuresGiveTheStepTheCodeAndTheCause) {
   struct Case {
     const char* name;

@@ -51,6 +51,9 @@ class SerialDevice {
   virtual ApplyResult apply(const LineSettings& settings) = 0;
 
   virtual bool modem_status(ModemStatus& status) = 0;
+  // The speed the device says it runs at after apply() gave SpeedRounded; a
+  // tty is refused a speed it cannot make (termios2 reads it back), so 0.
+  virtual int32_t line_speed() const { return 0; }
 
   // The errno of the last open() or configuration step that failed: ENOTTY
   // for a file that is no terminal, EBUSY for a device another program holds.

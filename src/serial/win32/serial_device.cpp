@@ -12,10 +12,21 @@ static_assert(kEventRing == EV_RING && kEventRlsd == EV_RLSD,
 
 namespace {
 
-// A port without modem lines to set (a virtual port, Wine's on a
-// pseudo-terminal) still carries data.
-bool NoModemLines(DWORD error) {
-  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+// The speeds every PC serial port makes (the CBR_ values up to 115200).
+bool IsStandardSpeed(int32_t speed) {
+  for (int32_t standard : {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600,
+                           115200}) {
+    if (speed == standard) return true;
+  }
+  return false;
+}
+
+// True when a UART at `actual` still reads bytes sent at `asked`: it samples
+// each bit in its middle, and over the eleven bits of a byte two ends 2 %
+// apart drift by a fifth of a bit, well within the half bit it can stand.
+bool WithinFraming(int32_t actual, int32_t asked) {
+  const long long diff = static_cast<long long>(actual) - asked;
+  return (diff < 0 ? -diff : diff) * 100 <= static_cast<long long>(asked) * 2;
 }
 
 }  // namespace
@@ -58,6 +69,7 @@ bool SerialDevice::open(const char* path) {
   }
   handle_ = h;
   settings_made_ = false;
+  line_speed_ = 0;
   // A transfer the last port never gave back keeps its record: the port may
   // still complete it, and must not complete one of this connection instead.
   if (any_outstanding()) {
@@ -158,25 +170,37 @@ ApplyResult SerialDevice::apply(const LineSettings& s) {
     dcb = OpeningDcb(s);
   }
   if (!calls_.SetCommState(handle_, dcb)) {
-    error_ = static_cast<int>(calls_.GetLastError());
-    return ApplyResult::Refused;
+    const DWORD error = calls_.GetLastError();
+    error_ = static_cast<int>(error);
+    // A PC's own 16550 port has no divisor for 31250 Bd and refuses the DCB
+    // as a whole with ERROR_INVALID_PARAMETER.
+    return error == ERROR_INVALID_PARAMETER && !IsStandardSpeed(s.speed)
+               ? ApplyResult::SpeedRefused
+               : ApplyResult::Refused;
   }
   settings_made_ = true;
+  // Some old drivers take a speed they cannot make and run at the nearest
+  // one they can, which they show in the DCB they give back.
+  DCB made{};
+  made.DCBlength = sizeof(DCB);
+  line_speed_ = calls_.GetCommState(handle_, made) ? static_cast<int32_t>(made.BaudRate) : s.speed;
+  if (!WithinFraming(line_speed_.load(), s.speed)) {
+    error_ = 0;
+    return ApplyResult::SpeedRounded;
+  }
   // The RTS converter changes its speed with the RTS line: set the line
-  // itself now, rather than leave it to when the driver applies the DCB.
-  bool noLines = false;
+  // itself now, rather than leave it to when the driver applies the DCB. The
+  // DCB has set both lines already where the driver follows it, so a driver
+  // that refuses the escape (a virtual port, Wine's on a pseudo-terminal, or
+  // one that knows no such call) still carries data: the port is not refused
+  // for it, and the engine's owner learns it from the result.
+  bool linesSet = true;
   for (DWORD function : {s.dtr_on ? DWORD{SETDTR} : DWORD{CLRDTR},
                          s.rts_on ? DWORD{SETRTS} : DWORD{CLRRTS}}) {
-    if (calls_.EscapeCommFunction(handle_, function)) continue;
-    const DWORD error = calls_.GetLastError();
-    if (!NoModemLines(error)) {
-      error_ = static_cast<int>(error);
-      return ApplyResult::Refused;
-    }
-    noLines = true;
+    if (!calls_.EscapeCommFunction(handle_, function)) linesSet = false;
   }
   error_ = 0;
-  return noLines ? ApplyResult::NoModemLines : ApplyResult::Applied;
+  return linesSet ? ApplyResult::Applied : ApplyResult::NoModemLines;
 }
 
 bool SerialDevice::modem_status(ModemStatus& status) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,8 @@ class SerialDevice {
   ApplyResult apply(const LineSettings& settings);
 
   bool modem_status(ModemStatus& status);
+  // The speed the port says it runs at, read back after the last apply().
+  int32_t line_speed() const { return line_speed_.load(); }
   // Bytes written that have not left the port yet; -1 when it cannot tell.
   int output_queue();
   // GetLastError() of the last open() or configuration step that failed.
@@ -87,6 +90,8 @@ class SerialDevice {
   // after them once handle_ is closed.
   void* transfers_handle_;
   int error_ = 0;
+  // Set by apply() on the owner's thread, read by the worker's drain.
+  std::atomic<int32_t> line_speed_{0};
   // The first apply() after open() sets every field itself; later ones
   // change the port's current settings.
   bool settings_made_ = false;
