@@ -1,7 +1,8 @@
 // The engine on drivers that do not behave as the book says, which neither
-// Wine nor a well-made driver shows: a cancel that is ignored, a modem-line
-// call that fails, a speed refused or rounded. In each case the tool ends,
-// reports or goes on within a bound, and leaves no thread behind.
+// Wine nor a well-made driver shows: a cancel that is ignored, an output
+// queue that never drains, a modem-line call that fails, a speed refused or
+// rounded. In each case the tool ends, reports or goes on within a
+// bound, and leaves no thread behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,6 +121,33 @@ TEST(DriverMisbehaviour, CloseEndsWhateverTheDriverDoesWithItsTransfers) {
     ASSERT_TRUE(rig.recorder.wait_for_bytes(2));
     EXPECT_EQ(rig.recorder.count(SerialEvent::Closed), 1);
     EXPECT_EQ(rig.recorder.count(SerialEvent::SendDone), 0) << "the held block was never sent";
+    EXPECT_LT(rig.end(), kBound);
+  }
+}
+
+// A driver that counts bytes it never sends (in its chip, or its peer's)
+// holds SendDone back for the queued bytes' line time and a margin, no
+// longer, and the next block is taken after it.
+TEST(DriverMisbehaviour, AQueueThatNeverDrainsEndsTheWriteAfterItsLineTime) {
+  struct Case {
+    int32_t speed;
+    DWORD queued;
+    std::chrono::milliseconds lineTime;  // of the queued bytes, 10 bits each at least
+  };
+  const Case cases[] = {{kConverterReadSpeed, 40, 10ms}, {kRtsConverterWriteSpeed, 255, 132ms}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    Rig rig;
+    ASSERT_EQ(rig.open(c.speed), SerialLink::kOpenOk);
+    rig.calls.set_output_queue(c.queued);
+    const uint8_t block[] = {1, 2, 3, 4};
+    const auto start = Clock::now();
+    ASSERT_TRUE(rig.engine->send_block(block, 4));
+    ASSERT_TRUE(rig.recorder.wait_for(SerialEvent::SendDone, 1, 5s));
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, c.lineTime);
+    EXPECT_LT(took, kBound);
+    EXPECT_TRUE(rig.engine->send_block(block, 4));
     EXPECT_LT(rig.end(), kBound);
   }
 }

@@ -1,6 +1,22 @@
 #include "serial/port_transfers.h"
 
+#include <algorithm>
+
 namespace telvano {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+}  // namespace
+
+milliseconds PortTransfers::DrainLimit(int bytes, int32_t speed) {
+  // Eleven bits a byte covers every format the tool uses (start, eight data
+  // bits, parity, stop); a port that cannot tell its speed is taken as slow.
+  const long long bitsPerSecond = std::max<int32_t>(speed, 300);
+  const long long lineMs = (static_cast<long long>(std::max(bytes, 0)) * 11 * 1000 +
+                            bitsPerSecond - 1) / bitsPerSecond;
+  return milliseconds{lineMs} + kDrainMargin;
+}
 
 void PortTransfers::begin(SerialDevice& device) {
   device_ = &device;
@@ -36,12 +52,14 @@ void PortTransfers::start_status_wait(uint32_t) {
 
 int PortTransfers::next_event() {
   for (;;) {
+    // Looked at on every turn, not only when a wait times out: a stream of
+    // reads would otherwise keep the time-out from ever coming.
+    check_drain();
     if (line_lost_) return WorkerEvents::kWaitFailed;
     const int got = events_.wait(draining_ ? static_cast<int>(kDrainPoll.count()) : -1);
     bool handOn = true;
     switch (got) {
       case WorkerEvents::kTimedOut:
-        check_drain();
         handOn = false;
         break;
       // A completion with no transfer of its own under way is a late one of
@@ -107,16 +125,19 @@ bool PortTransfers::take_write() {
   }
   // A port that cannot tell its queue is taken as drained: waiting on it
   // would never end.
-  if (device_->output_queue() > 0) {
+  const int queued = device_->output_queue();
+  if (queued > 0) {
     events_.reset(WorkerEvents::WriteDone);
     draining_ = true;
+    drain_deadline_ = Clock::now() + DrainLimit(queued, device_->line_speed());
     return false;
   }
   return true;
 }
 
 void PortTransfers::check_drain() {
-  if (!draining_ || device_->output_queue() > 0) return;
+  if (!draining_) return;
+  if (device_->output_queue() > 0 && Clock::now() < drain_deadline_) return;
   draining_ = false;
   // Handed on through the event, so that a stop signalled meanwhile still
   // comes first.

@@ -17,12 +17,27 @@ namespace telvano {
 // A write is complete once its bytes have left the computer, not when the
 // driver took them: its completion is held back while the port's output
 // queue still holds bytes, since the RTS converter's line is switched to
-// another speed right after the last block's completion.
+// another speed right after the last block's completion. A driver that counts
+// bytes still in its chip, or never clears its count, would hold it back for
+// ever: the wait ends once the queued bytes' line time and a margin have
+// passed, and the write is complete then all the same.
+
 class PortTransfers {
  public:
   // How often the output queue is asked while the last bytes drain: one byte
-  // at 19200 Bd takes about half a millisecond.
+  // at 19200 Bd takes about half a millisecond. A wait's time-out ends at a
+  // tick of the system timer, though, every 15.6 ms unless some program has
+  // raised its rate, so the drain is clocked, not counted in polls.
   static constexpr std::chrono::milliseconds kDrainPoll{2};
+  static constexpr std::chrono::milliseconds kSystemTick{16};
+  // Beyond the queued bytes' line time: a USB converter's own buffer and
+  // its polling, and two ticks by which the poll may notice the drain late.
+  static constexpr std::chrono::milliseconds kDrainMargin =
+      std::chrono::milliseconds{100} + 2 * kSystemTick;
+
+  // The longest the output queue is waited for after `bytes` were still in
+  // it at `speed` Bd.
+  static std::chrono::milliseconds DrainLimit(int bytes, int32_t speed);
 
   explicit PortTransfers(WorkerEvents& events) : events_(events) {}
 
@@ -66,6 +81,7 @@ class PortTransfers {
   bool line_lost_ = false;
   int32_t read_count_ = 0;
   uint32_t status_events_ = 0;
+  std::chrono::steady_clock::time_point drain_deadline_;
 };
 
 }  // namespace telvano
