@@ -1,7 +1,8 @@
 // The engine on drivers that do not behave as the book says, which neither
 // Wine nor a well-made driver shows: a cancel that is ignored, an output
 // queue that never drains, a modem-line call that fails, a speed refused or
-// rounded. In each case the tool ends, reports or goes on within a
+// rounded, reads that complete with no byte, a read the driver aborts when
+// the line changes. In each case the tool ends, reports or goes on within a
 // bound, and leaves no thread behind.
 #include <gtest/gtest.h>
 
@@ -206,6 +207,51 @@ TEST(DriverMisbehaviour, APortThatCannotRunAtMidiSpeedSaysSo) {
     const SerialLink::OpenFailure f = rig.engine->last_open_failure();
     EXPECT_EQ(f.cause, c.cause);
     EXPECT_EQ(OpenFailureLine("COM3", f), c.line);
+    EXPECT_LT(rig.end(), kBound);
+  }
+}
+
+// A driver that completes reads with no byte is asked whether its port is
+// still there: gone, the connection ends; there, the read is made again
+// after a pause, and what comes later is read. A driver that aborts the
+// pending read when the line settings change (as an RTS switch does) is
+// treated alike, instead of as a pulled cable.
+TEST(DriverMisbehaviour, EmptyOrAbortedReadsGoOnWhileThePortAnswers) {
+  enum class Misbehaviour { EmptyReads, AbortOnLineChange };
+  struct Case {
+    const char* name;
+    Misbehaviour how;
+    bool portGone;
+  };
+  const Case cases[] = {{"EmptyReads", Misbehaviour::EmptyReads, false},
+                        {"EmptyReadsPortGone", Misbehaviour::EmptyReads, true},
+                        {"AbortOnLineChange", Misbehaviour::AbortOnLineChange, false},
+                        {"AbortOnLineChangePortGone", Misbehaviour::AbortOnLineChange, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.calls.abort_read_on_state = c.how == Misbehaviour::AbortOnLineChange;
+    ASSERT_EQ(rig.open(), SerialLink::kOpenOk);
+    ASSERT_TRUE(rig.reading());
+    if (c.portGone) rig.calls.clear_error = ERROR_GEN_FAILURE;
+    const int readsBefore = rig.calls.reads();
+    if (c.how == Misbehaviour::EmptyReads) {
+      rig.calls.empty_reads = true;
+      rig.calls.arrive({});  // completes the pending read with nothing
+    } else {
+      rig.engine->set_line(kRtsConverterWriteSpeed, true, false);
+    }
+    if (c.portGone) {
+      EXPECT_TRUE(rig.recorder.wait_for(SerialEvent::Closed, 1, kBound));
+    } else {
+      EXPECT_FALSE(rig.recorder.wait_for(SerialEvent::Closed, 1, 400ms));
+      // A worker that spins makes thousands of reads in that time.
+      EXPECT_LT(rig.calls.reads() - readsBefore, 50);
+      EXPECT_GT(rig.calls.clear_error_calls(), 0) << "the port was not asked";
+      rig.calls.empty_reads = false;
+      rig.calls.arrive({0xF0, 0x43});
+      EXPECT_TRUE(rig.recorder.wait_for_bytes(2, kBound));
+    }
     EXPECT_LT(rig.end(), kBound);
   }
 }

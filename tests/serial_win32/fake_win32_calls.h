@@ -46,6 +46,8 @@ class FakeWin32Calls final : public Win32Calls {
   DWORD timeouts_error = 0;
   DWORD state_error = 0;
   DWORD escape_error = 0;
+  // ClearCommError fails with it (as it does once the driver lost its device).
+  DWORD clear_error = 0;
 
   // --- misbehaving drivers ---
   // CancelIoEx is taken and does nothing.
@@ -59,6 +61,10 @@ class FakeWin32Calls final : public Win32Calls {
   // SetCommState at the first speed is taken, and GetCommState gives the
   // second one back.
   std::pair<DWORD, DWORD> rounded_speed{0, 0};
+  // Every read completes at once with no byte.
+  bool empty_reads = false;
+  // SetCommState ends a pending read with ERROR_OPERATION_ABORTED.
+  bool abort_read_on_state = false;
 
   // A transfer the back end gave up on completes at last, as aborted.
   void complete_abandoned() {
@@ -144,6 +150,7 @@ class FakeWin32Calls final : public Win32Calls {
   // pending transfer the back end had given up on.
   int reused_records() const { return copy(reused_records_); }
   int reads() const { return copy(reads_); }
+  int clear_error_calls() const { return copy(clear_error_calls_); }
 
   // --- Win32Calls ---
   HANDLE CreateFileA(const char* name, DWORD access, DWORD share, DWORD disposition,
@@ -189,6 +196,10 @@ class FakeWin32Calls final : public Win32Calls {
     if (refused_speed != 0 && dcb.BaudRate == refused_speed) return fail(ERROR_INVALID_PARAMETER);
     states_.push_back(dcb);
     current_ = dcb;
+    if (abort_read_on_state && read_.pending) {
+      log_.push_back("read aborted");
+      complete(read_, false, 0, ERROR_OPERATION_ABORTED);
+    }
     return TRUE;
   }
   BOOL EscapeCommFunction(HANDLE, DWORD function) override {
@@ -206,6 +217,9 @@ class FakeWin32Calls final : public Win32Calls {
   }
   BOOL ClearCommError(HANDLE, DWORD& errors, COMSTAT& status) override {
     std::lock_guard lock(mutex_);
+    ++clear_error_calls_;
+    if (clear_error != 0) return fail(clear_error);
+    if (gone_error_ != 0) return fail(gone_error_);
     errors = 0;
     status = COMSTAT{};
     status.cbOutQue = output_queue_;
@@ -219,6 +233,10 @@ class FakeWin32Calls final : public Win32Calls {
     renew(read_, ov);
     read_.into = static_cast<uint8_t*>(into);
     read_.size = size;
+    if (empty_reads) {
+      complete(read_, true, 0, 0);
+      return TRUE;
+    }
     if (!input_.empty()) {
       fill_read(true);
       return TRUE;
@@ -377,7 +395,7 @@ class FakeWin32Calls final : public Win32Calls {
   int stuck_waits_ = 0;
   int reused_records_ = 0;
   int reads_ = 0;
-
+  int clear_error_calls_ = 0;
 };
 
 }  // namespace telvano

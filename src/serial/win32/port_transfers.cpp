@@ -26,12 +26,15 @@ void PortTransfers::begin(SerialDevice& device) {
   drained_ = false;
   watching_ = false;
   line_lost_ = false;
+  read_paused_ = false;
   read_count_ = 0;
   status_events_ = 0;
 }
 
 void PortTransfers::start_read(uint8_t* into, int32_t size) {
   read_count_ = 0;
+  read_into_ = into;
+  read_size_ = size;
   reading_ = device_->start_read(into, static_cast<uint32_t>(size),
                                  events_.handle(WorkerEvents::ReadDone));
   if (!reading_) line_lost_ = true;
@@ -50,13 +53,25 @@ void PortTransfers::start_status_wait(uint32_t) {
   if (!watching_) line_lost_ = true;
 }
 
+int PortTransfers::wait_limit_ms() const {
+  long long limit = -1;
+  if (draining_) limit = kDrainPoll.count();
+  if (read_paused_) {
+    const long long untilRead = std::max<long long>(
+        1, std::chrono::ceil<milliseconds>(read_again_at_ - Clock::now()).count());
+    limit = limit < 0 ? untilRead : std::min(limit, untilRead);
+  }
+  return static_cast<int>(limit);
+}
+
 int PortTransfers::next_event() {
   for (;;) {
     // Looked at on every turn, not only when a wait times out: a stream of
     // reads would otherwise keep the time-out from ever coming.
+    read_again_if_due();
     check_drain();
     if (line_lost_) return WorkerEvents::kWaitFailed;
-    const int got = events_.wait(draining_ ? static_cast<int>(kDrainPoll.count()) : -1);
+    const int got = events_.wait(wait_limit_ms());
     bool handOn = true;
     switch (got) {
       case WorkerEvents::kTimedOut:
@@ -103,12 +118,39 @@ bool PortTransfers::take_read() {
       // before the connection ends.
       line_lost_ = true;
       break;
+    case SerialDevice::Outcome::Aborted:
     case SerialDevice::Outcome::Done:
+      // Bytes an aborted read had taken are handed over as any others; the
+      // next read is asked for once they are.
+      if (moved == 0) {
+        reading_ = false;
+        events_.reset(WorkerEvents::ReadDone);
+        read_again_later();
+        // Handed on only to end the connection, with no bytes.
+        return line_lost_;
+      }
       break;
   }
   reading_ = false;
   read_count_ = static_cast<int32_t>(moved);
   return true;
+}
+
+void PortTransfers::read_again_later() {
+  // A driver that has lost its device fails every call; one that answers is
+  // given the read again.
+  if (device_->output_queue() < 0) {
+    line_lost_ = true;
+    return;
+  }
+  read_paused_ = true;
+  read_again_at_ = Clock::now() + kReadAgainPause;
+}
+
+void PortTransfers::read_again_if_due() {
+  if (!read_paused_ || Clock::now() < read_again_at_) return;
+  read_paused_ = false;
+  start_read(read_into_, read_size_);
 }
 
 bool PortTransfers::take_write() {
@@ -119,7 +161,7 @@ bool PortTransfers::take_write() {
     return false;
   }
   writing_ = false;
-  if (outcome == SerialDevice::Outcome::Failed) {
+  if (outcome != SerialDevice::Outcome::Done) {
     line_lost_ = true;
     return false;
   }
@@ -153,7 +195,7 @@ bool PortTransfers::take_status() {
     return false;
   }
   watching_ = false;
-  if (outcome == SerialDevice::Outcome::Failed) {
+  if (outcome != SerialDevice::Outcome::Done) {
     line_lost_ = true;
     return false;
   }

@@ -21,7 +21,11 @@ namespace telvano {
 // bytes still in its chip, or never clears its count, would hold it back for
 // ever: the wait ends once the queued bytes' line time and a margin have
 // passed, and the write is complete then all the same.
-
+//
+// A read the port completes with no byte, or ends itself (ERROR_OPERATION_
+// ABORTED) although nothing was cancelled, is no end of the line while the
+// port still answers: it is started again after a pause, so that a driver
+// that does so over and over cannot keep the worker spinning.
 class PortTransfers {
  public:
   // How often the output queue is asked while the last bytes drain: one byte
@@ -34,6 +38,9 @@ class PortTransfers {
   // its polling, and two ticks by which the poll may notice the drain late.
   static constexpr std::chrono::milliseconds kDrainMargin =
       std::chrono::milliseconds{100} + 2 * kSystemTick;
+  // The pause before a read is started again after an empty or aborted one;
+  // the driver keeps what comes meanwhile (155 bytes at 31250 Bd).
+  static constexpr std::chrono::milliseconds kReadAgainPause{50};
 
   // The longest the output queue is waited for after `bytes` were still in
   // it at `speed` Bd.
@@ -70,6 +77,12 @@ class PortTransfers {
   // Clears a completion event that is no news; false, so it is not handed on.
   bool ignore(int completion);
   void check_drain();
+  // After a read that gave nothing: ends the line when the port no longer
+  // answers, else starts the read again after a pause.
+  void read_again_later();
+  void read_again_if_due();
+  // -1 (no limit) unless a drain or a paused read needs the worker back.
+  int wait_limit_ms() const;
 
   WorkerEvents& events_;
   SerialDevice* device_ = nullptr;
@@ -82,6 +95,11 @@ class PortTransfers {
   int32_t read_count_ = 0;
   uint32_t status_events_ = 0;
   std::chrono::steady_clock::time_point drain_deadline_;
+  // The read to start again, and when.
+  bool read_paused_ = false;
+  std::chrono::steady_clock::time_point read_again_at_;
+  uint8_t* read_into_ = nullptr;
+  int32_t read_size_ = 0;
 };
 
 }  // namespace telvano

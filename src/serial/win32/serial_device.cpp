@@ -261,10 +261,12 @@ SerialDevice::Outcome SerialDevice::finish(Transfer which, uint32_t& moved) {
   if (!records_->outstanding[which]) return Outcome::Failed;
   DWORD count = 0;
   const BOOL ok = calls_.GetOverlappedResult(handle_, records_->overlapped[which], count, FALSE);
-  if (!ok && calls_.GetLastError() == ERROR_IO_INCOMPLETE) return Outcome::Pending;
+  const DWORD error = ok ? 0 : calls_.GetLastError();
+  if (error == ERROR_IO_INCOMPLETE) return Outcome::Pending;
   records_->outstanding[which] = false;
   moved = which == Status ? records_->event_mask : count;
-  return ok ? Outcome::Done : Outcome::Failed;
+  if (ok) return Outcome::Done;
+  return error == ERROR_OPERATION_ABORTED ? Outcome::Aborted : Outcome::Failed;
 }
 
 }  // namespace telvano

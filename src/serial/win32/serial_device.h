@@ -23,7 +23,10 @@ class Win32Calls;
 class SerialDevice {
  public:
   enum Transfer : int { Read = 0, Write = 1, Status = 2 };
-  enum class Outcome { Done, Pending, Failed };
+  // Aborted: the port ended the transfer itself (ERROR_OPERATION_ABORTED)
+  // although the engine cancelled nothing; some drivers do so to a pending
+  // read when the line settings change.
+  enum class Outcome { Done, Pending, Failed, Aborted };
 
   // How long each wait for the port to give back the transfers it was told
   // to end may last: once after the cancel, once more after the handle is
@@ -60,7 +63,8 @@ class SerialDevice {
   bool modem_status(ModemStatus& status);
   // The speed the port says it runs at, read back after the last apply().
   int32_t line_speed() const { return line_speed_.load(); }
-  // Bytes written that have not left the port yet; -1 when it cannot tell.
+  // Bytes written that have not left the port yet; -1 when it cannot tell,
+  // which is also how a port whose driver has lost its device answers.
   int output_queue();
   // GetLastError() of the last open() or configuration step that failed.
   int last_error() const { return error_; }
