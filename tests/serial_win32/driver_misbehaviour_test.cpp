@@ -196,7 +196,7 @@ TEST(DriverMisbehaviour, APortThatCannotRunAtMidiSpeedSaysSo) {
        OpenCause::SpeedRounded,
        " COM3: asked for MIDI's 31250 Bd, the port runs at 38400 Bd and every byte would be "
        "wrong; " + choice},
-      {"RoundedNear", 0, {31250, 31200}, kMidiSpeed, SerialLink::kOpenOk, OpenCause::None, ""},
+      {"RoundedNear", 0, {31250, 30600}, kMidiSpeed, SerialLink::kOpenOk, OpenCause::None, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

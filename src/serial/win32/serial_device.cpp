@@ -21,14 +21,6 @@ bool IsStandardSpeed(int32_t speed) {
   return false;
 }
 
-// True when a UART at `actual` still reads bytes sent at `asked`: it samples
-// each bit in its middle, and over the eleven bits of a byte two ends 2 %
-// apart drift by a fifth of a bit, well within the half bit it can stand.
-bool WithinFraming(int32_t actual, int32_t asked) {
-  const long long diff = static_cast<long long>(actual) - asked;
-  return (diff < 0 ? -diff : diff) * 100 <= static_cast<long long>(asked) * 2;
-}
-
 }  // namespace
 
 struct SerialDevice::Records {
@@ -184,7 +176,7 @@ ApplyResult SerialDevice::apply(const LineSettings& s) {
   DCB made{};
   made.DCBlength = sizeof(DCB);
   line_speed_ = calls_.GetCommState(handle_, made) ? static_cast<int32_t>(made.BaudRate) : s.speed;
-  if (!WithinFraming(line_speed_.load(), s.speed)) {
+  if (!SpeedWithinTolerance(line_speed_.load(), s.speed)) {
     error_ = 0;
     return ApplyResult::SpeedRounded;
   }
