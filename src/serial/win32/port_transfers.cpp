@@ -107,11 +107,22 @@ bool PortTransfers::ignore(int completion) {
   return false;
 }
 
+SerialDevice::Outcome PortTransfers::finish(SerialDevice::Transfer which, int completion,
+                                            uint32_t& moved) {
+  const SerialDevice::Outcome outcome = device_->finish(which, moved);
+  if (outcome != SerialDevice::Outcome::Pending) return outcome;
+  // The event was set with the transfer still under way: by a late
+  // completion of one the last connection's port kept. It is cleared before
+  // a second look, so that the transfer's own completion, should it come in
+  // between, sets it again rather than being cleared away.
+  events_.reset(completion);
+  return device_->finish(which, moved);
+}
+
 bool PortTransfers::take_read() {
   uint32_t moved = 0;
-  switch (device_->finish(SerialDevice::Read, moved)) {
+  switch (finish(SerialDevice::Read, WorkerEvents::ReadDone, moved)) {
     case SerialDevice::Outcome::Pending:
-      events_.reset(WorkerEvents::ReadDone);
       return false;
     case SerialDevice::Outcome::Failed:
       // The bytes it holds were taken from the line: they are handed over
@@ -155,11 +166,8 @@ void PortTransfers::read_again_if_due() {
 
 bool PortTransfers::take_write() {
   uint32_t moved = 0;
-  const SerialDevice::Outcome outcome = device_->finish(SerialDevice::Write, moved);
-  if (outcome == SerialDevice::Outcome::Pending) {
-    events_.reset(WorkerEvents::WriteDone);
-    return false;
-  }
+  const SerialDevice::Outcome outcome = finish(SerialDevice::Write, WorkerEvents::WriteDone, moved);
+  if (outcome == SerialDevice::Outcome::Pending) return false;
   writing_ = false;
   if (outcome != SerialDevice::Outcome::Done) {
     line_lost_ = true;
@@ -189,11 +197,9 @@ void PortTransfers::check_drain() {
 
 bool PortTransfers::take_status() {
   uint32_t moved = 0;
-  const SerialDevice::Outcome outcome = device_->finish(SerialDevice::Status, moved);
-  if (outcome == SerialDevice::Outcome::Pending) {
-    events_.reset(WorkerEvents::StatusDone);
-    return false;
-  }
+  const SerialDevice::Outcome outcome =
+      finish(SerialDevice::Status, WorkerEvents::StatusDone, moved);
+  if (outcome == SerialDevice::Outcome::Pending) return false;
   watching_ = false;
   if (outcome != SerialDevice::Outcome::Done) {
     line_lost_ = true;

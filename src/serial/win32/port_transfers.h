@@ -76,6 +76,9 @@ class PortTransfers {
   bool take_status();
   // Clears a completion event that is no news; false, so it is not handed on.
   bool ignore(int completion);
+  // The transfer's result, when the port has given it back; Pending with its
+  // completion event cleared when not.
+  SerialDevice::Outcome finish(SerialDevice::Transfer which, int completion, uint32_t& moved);
   void check_drain();
   // After a read that gave nothing: ends the line when the port no longer
   // answers, else starts the read again after a pause.
