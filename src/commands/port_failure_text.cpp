@@ -1,5 +1,6 @@
 #include "commands/port_failure_text.h"
 
+#include "serial/converter.h"
 #include "serial/device_path.h"
 
 namespace telvano {
@@ -22,7 +23,31 @@ constexpr CauseWords kCauseWords[] = {
     {OpenCause::NotSerialPort, "not a serial port", "not a serial port"},
     {OpenCause::NotResponding, nullptr,
      "the port does not answer (unplug the converter and plug it in again)"},
+    {OpenCause::StillClosing, "still closing its last connection (try again in a moment)",
+     "still closing its last connection (try again in a moment)"},
 };
+
+// What to choose when the port cannot make the speed a converter type needs:
+// only the USB converter's type asks for a speed a PC's own port lacks.
+constexpr char kOtherSpeedChoice[] =
+    "choose the RTS or CTS converter type (38400 Bd), or the port of a USB MIDI converter";
+
+std::string SpeedName(int32_t speed) {
+  const std::string bd = std::to_string(speed) + " Bd";
+  return speed == kMidiSpeed ? "MIDI's " + bd : bd;
+}
+
+// The line for a port that cannot make the speed asked for, or says it runs
+// at another: every byte would arrive as another one.
+std::string SpeedLine(const std::string& path, const SerialLink::OpenFailure& failure) {
+  const std::string asked = SpeedName(failure.asked_speed);
+  if (failure.cause == OpenCause::SpeedRounded) {
+    return " " + path + ": asked for " + asked + ", the port runs at " +
+           std::to_string(failure.port_speed) + " Bd and every byte would be wrong; " +
+           kOtherSpeedChoice + " ";
+  }
+  return " " + path + ": this port cannot run at " + asked + "; " + kOtherSpeedChoice + " ";
+}
 
 const char* WordsFor(OpenCause cause, PortSystem system) {
   for (const CauseWords& w : kCauseWords) {
@@ -35,6 +60,9 @@ const char* WordsFor(OpenCause cause, PortSystem system) {
 
 std::string PortFailureLine(const std::string& path, const SerialLink::OpenFailure& failure,
                             const DeviceGroup& group, PortSystem system) {
+  if (failure.cause == OpenCause::SpeedNotSupported || failure.cause == OpenCause::SpeedRounded) {
+    return SpeedLine(path, failure);
+  }
   const char* words = WordsFor(failure.cause, system);
   if (words == nullptr) {
     if (failure.error == 0) return "";

@@ -8,6 +8,7 @@
 #include "transfer/test_transmission.h"
 #include "transfer/unsaved_dump.h"
 #include "commands/port_failure_text.h"
+#include "serial/device_path.h"
 
 namespace telvano {
 
@@ -87,13 +88,16 @@ void OpenLine(TransferContext& ctx) {
     return;
   }
 
-  ApplyReceiveLine(ctx.link, type);
+  const bool lineTaken = ApplyReceiveLine(ctx.link, type);
   ShowPortOpen(ctx, type);
   s.LinkClosed = false;
   s.PortOpen = true;
   s.SettleTicks = kSettleTicksAfterOpen;
   ctx.loop.startTicking();
   ctx.events.logCleared();
+  // Said once, at the opening: the other converters do not need the RTS
+  // line, and this one switches between its speeds by it alone.
+  if (!lineTaken && type == ConverterType::RtsHandshake) ctx.log(RtsLineNotSetLine(port));
 }
 
 void OpenOrClose(TransferContext& ctx, UnsavedDump unsaved) {
@@ -156,6 +160,12 @@ void OnLinkClosed(TransferContext& ctx, bool userClosed) {
   // dump that was kept can be saved.
   ctx.setCommandControlsEnabled(true);
   ctx.setEnabled(Control::Button_Open, true);
+}
+
+std::string RtsLineNotSetLine(const std::string& portName) {
+  return " " + PortNameShown(portName) +
+         ": the port did not set its RTS line; the RTS converter may not switch between its "
+         "reading and writing speeds ";
 }
 
 std::string ConnectionLostLine(const std::string& portName) {

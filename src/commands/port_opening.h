@@ -29,6 +29,10 @@ void ClosePort(TransferContext& ctx, UnsavedDump unsaved);
 void OnLinkClosed(TransferContext& ctx, bool userClosed);
 std::string ConnectionLostLine(const std::string& portName);
 
+// The line an opening logs for the RTS converter when the port did not take
+// its line whole: the converter's speed follows the RTS line.
+std::string RtsLineNotSetLine(const std::string& portName);
+
 // Serves the UI thread until the last connection's Closed report has been
 // handled (LinkClosed), sleeping a few milliseconds per turn so that waiting
 // costs no processor. limitMs 0 waits for as long as it takes. Returns

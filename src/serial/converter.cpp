@@ -13,20 +13,19 @@ int32_t OpeningSpeed(ConverterType type) {
   return type == ConverterType::VirtualCom ? kMidiSpeed : kConverterReadSpeed;
 }
 
-// The results of set_line are not looked at: a port that refuses a line
-// change is still the port the user chose, and the transfer will show it.
-void ApplyReceiveLine(SerialLink& link, ConverterType type) {
+// A port that refuses a line change is still the port the user chose, and
+// the transfer will show it; the opening's result is only passed on, for the
+// owner to say so.
+bool ApplyReceiveLine(SerialLink& link, ConverterType type) {
   switch (type) {
     case ConverterType::VirtualCom:
-      link.set_line(kMidiSpeed, kRtsOff, kCtsFlowOff);
-      break;
+      return link.set_line(kMidiSpeed, kRtsOff, kCtsFlowOff);
     case ConverterType::CtsHandshake:
-      link.set_line(kConverterReadSpeed, kRtsOff, kCtsFlowOn);
-      break;
+      return link.set_line(kConverterReadSpeed, kRtsOff, kCtsFlowOn);
     case ConverterType::RtsHandshake:
-      link.set_line(kConverterReadSpeed, kRtsOff, kCtsFlowOff);
-      break;
+      return link.set_line(kConverterReadSpeed, kRtsOff, kCtsFlowOff);
   }
+  return false;
 }
 
 void EnterWriteLine(SerialLink& link, ConverterType type,

@@ -25,8 +25,9 @@ inline constexpr int32_t kRtsConverterWriteSpeed = 19200;
 int32_t OpeningSpeed(ConverterType type);
 
 // Right after a successful open_port: puts the line in its reading state
-// (RTS off for every type, CTS flow only for CtsHandshake).
-void ApplyReceiveLine(SerialLink& link, ConverterType type);
+// (RTS off for every type, CTS flow only for CtsHandshake). False when the
+// port did not take all of it (set_line), RTS included.
+bool ApplyReceiveLine(SerialLink& link, ConverterType type);
 
 // Before the first block of a memory write. The RTS converter needs its write
 // speed and 300 ms to switch over; the others need nothing.

@@ -16,6 +16,17 @@ struct LineSettings {
   bool cts_flow = false;  // send only while CTS is on
 };
 
+// A speed may come out slightly different from the one asked for (the UART's
+// clock divides it); a MIDI or RS-232 receiver copes with a few per cent.
+inline constexpr int32_t kSpeedTolerancePercent = 3;
+
+// True when a port that runs at `actual` Bd still carries bytes sent at
+// `asked` Bd.
+inline bool SpeedWithinTolerance(int32_t actual, int32_t asked) {
+  const int64_t diff = int64_t{actual} - asked;
+  return (diff < 0 ? -diff : diff) * 100 <= int64_t{asked} * kSpeedTolerancePercent;
+}
+
 // The two modem inputs the engine can report.
 struct ModemStatus {
   bool ring = false;     // ring indicator
@@ -32,6 +43,8 @@ enum class ApplyResult {
   Applied,       // everything, modem lines included
   NoModemLines,  // the line settings took, but the device has no RTS/DTR to set
   Refused,       // the device refused the speed or format
+  SpeedRefused,  // the device cannot run at the speed asked for (a 16550 at 31250 Bd)
+  SpeedRounded,  // the device took the speed but says it runs at another one
 };
 
 }  // namespace telvano

@@ -16,6 +16,9 @@ enum class OpenCause {
   InUse,          // another program holds it
   NotSerialPort,  // something is there, but no serial port
   NotResponding,  // the port is there but its device does not answer
+  StillClosing,   // the engine's last connection has not finished closing
+  SpeedNotSupported,  // the port cannot run at the speed asked for
+  SpeedRounded,   // the port took the speed but runs at another one
   EventsMissing,  // the engine could not make its events
   Other,          // anything else: the system's own words say it
 };

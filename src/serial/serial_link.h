@@ -38,6 +38,10 @@ class SerialLink {
     // SystemErrorText(error) is the system's own text for it.
     int error = 0;
     OpenCause cause = OpenCause::None;
+    // For SpeedNotSupported and SpeedRounded: the speed asked for and, when
+    // the port rounded it, the speed it says it runs at; 0 otherwise.
+    int32_t asked_speed = 0;
+    int32_t port_speed = 0;
   };
   // Step None after a successful open_port. Pure, so that no wrapper of the
   // engine can forget to pass it on.

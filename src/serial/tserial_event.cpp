@@ -63,7 +63,12 @@ uint32_t Tserial_event::open_port(const char* portName, int32_t speed, int32_t p
     // would; but never two workers on one engine, so one that does not end
     // in time (stuck in its handler) makes the opening fail.
     events.signal(WorkerEvents::Stop);
-    if (!wait_worker_end(kReopenWait)) return kCannotOpen;
+    if (!wait_worker_end(kReopenWait)) {
+      // Not another program: the user is told to wait for this one.
+      open_failure = {OpenStep::Device, SystemErrorOf(OpenCause::StillClosing),
+                      OpenCause::StillClosing};
+      return kCannotOpen;
+    }
     join_ended_worker();
   }
   {
@@ -123,9 +128,26 @@ uint32_t Tserial_event::open_port(const char* portName, int32_t speed, int32_t p
         failed(OpenStep::Timeouts, port.last_error());
       }
       // A device without modem lines (a pseudo-terminal) still carries data.
-      if (port.apply(line) == ApplyResult::Refused) {
-        result = kSettingsRefused;
-        failed(OpenStep::Settings, port.last_error());
+      switch (port.apply(line)) {
+        case ApplyResult::Refused:
+          result = kSettingsRefused;
+          failed(OpenStep::Settings, port.last_error());
+          break;
+        // A port at the wrong speed turns every byte into another: it is
+        // refused as one that cannot make the speed, with both speeds said.
+        case ApplyResult::SpeedRefused:
+          result = kSettingsRefused;
+          open_failure = {OpenStep::Settings, port.last_error(), OpenCause::SpeedNotSupported,
+                          speed};
+          break;
+        case ApplyResult::SpeedRounded:
+          result = kSettingsRefused;
+          open_failure = {OpenStep::Settings, 0, OpenCause::SpeedRounded, speed,
+                          port.line_speed()};
+          break;
+        case ApplyResult::Applied:
+        case ApplyResult::NoModemLines:
+          break;
       }
     }
   }
@@ -267,10 +289,16 @@ void Tserial_event::worker_loop() {
     }
   }
 
+  // A driver may be slow to give back the transfers it is told to end, or
+  // keep them until its handle is closed: the waits for them are bounded and
+  // made without the lock, so that a line change on the owner's thread is
+  // never held up behind them.
+  port.settle_transfers();
   {
     std::lock_guard lock(port_mutex);
     port.close();
   }
+  port.settle_transfers();
   report(SerialEvent::Closed);
   tls_worker_of = nullptr;
   {

@@ -2,6 +2,8 @@
 // display and a recording engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commands/window_handlers.h"
 #include "files/port_name.h"
 #include "serial/device_path.h"
@@ -197,6 +199,38 @@ INSTANTIATE_TEST_SUITE_P(
         ConverterCase{"cts", false, false, 38400, true, "as chosen", true},
         ConverterCase{"rts", false, true, 38400, false, "as chosen", true}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The RTS converter switches between its speeds by the RTS line alone: a
+// port that did not take the opening's line says so once, for it only. The
+// port stays open either way.
+TEST(RtsLineNotSetTest, SaidOnceAtTheOpeningForTheRtsConverterOnly) {
+  struct Case {
+    bool virtualCom;
+    bool rtsHandshake;
+    bool lineTaken;
+    int said;
+  };
+  const Case cases[] = {{false, true, false, 1},
+                        {false, true, true, 0},
+                        {false, false, false, 0},
+                        {true, false, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.virtualCom << c.rtsHandshake << c.lineTaken);
+    TransferFixture f;
+    f.options.portName = "ttyUSB0";
+    f.options.virtualCom = c.virtualCom;
+    f.options.rtsHandshake = c.rtsHandshake;
+    f.link.setLineResult = c.lineTaken;
+    Button_OpenClick(f.ctx);
+    EXPECT_TRUE(f.state.PortOpen);
+    const std::string line = "log: " + RtsLineNotSetLine("ttyUSB0");
+    EXPECT_EQ(std::count(f.window.effects.begin(), f.window.effects.end(), line), c.said);
+  }
+  EXPECT_EQ(RtsLineNotSetLine("ttyUSB0"),
+            " " + PortNameShown("ttyUSB0") +
+                ": the port did not set its RTS line; the RTS converter may not switch between "
+                "its reading and writing speeds ");
+}
 
 class PreviousLinkTest : public ::testing::Test, public TransferFixture {
  protected:

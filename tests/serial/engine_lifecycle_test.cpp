@@ -7,7 +7,9 @@
 #include <mutex>
 #include <thread>
 
+#include "commands/port_failure_text.h"
 #include "fake_serial_device.h"
+#include "serial/device_path.h"
 #include "report_recorder.h"
 #include "serial/tserial_event.h"
 
@@ -146,6 +148,11 @@ TEST_F(EngineOnFakeDevice, NoSecondWorkerWhileTheFirstIsStuckInItsHandler) {
 
   engine.close_port();  // gives up after its wait; the worker is still inside
   EXPECT_NE(engine.open_port("ttyUSB0", 38400, 0, 8, false), SerialLink::kOpenOk);
+  // No other program holds the port: the user is told to wait for this one.
+  EXPECT_EQ(engine.last_open_failure().cause, OpenCause::StillClosing);
+  EXPECT_EQ(OpenFailureLine("ttyUSB0", engine.last_open_failure()),
+            " " + PortNameShown("ttyUSB0") +
+                ": still closing its last connection (try again in a moment) ");
   EXPECT_EQ(device.opened_paths().size(), 1u);
   EXPECT_EQ(recorder.count(Opened), 1);
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "serial/win32_calls.h"
@@ -26,6 +27,18 @@ namespace telvano {
 class FakeWin32Calls final : public Win32Calls {
  public:
   static inline HANDLE const kPort = reinterpret_cast<HANDLE>(std::intptr_t{0x5e1a1});
+  // A wait for a transfer without a time limit (GetOverlappedResult told to
+  // wait) on a transfer the driver keeps would never return: the stand-in
+  // gives up after this long and counts it, so a test fails instead of
+  // hanging.
+  static constexpr auto kStuckWait = std::chrono::seconds(3);
+
+  FakeWin32Calls() = default;
+  FakeWin32Calls(const FakeWin32Calls&) = delete;
+  FakeWin32Calls& operator=(const FakeWin32Calls&) = delete;
+  ~FakeWin32Calls() override {
+    for (std::thread& t : cancellers_) t.join();
+  }
 
   // --- scripted answers: a non-zero error makes the call fail with it ---
   DWORD open_error = 0;
@@ -33,6 +46,33 @@ class FakeWin32Calls final : public Win32Calls {
   DWORD timeouts_error = 0;
   DWORD state_error = 0;
   DWORD escape_error = 0;
+  // ClearCommError fails with it (as it does once the driver lost its device).
+  DWORD clear_error = 0;
+
+  // --- misbehaving drivers ---
+  // CancelIoEx is taken and does nothing.
+  bool ignore_cancel = false;
+  // Closing the handle leaves the transfers pending too (a wedged driver);
+  // otherwise it ends them, as a driver does.
+  bool ignore_close = false;
+  // SetCommState fails with ERROR_INVALID_PARAMETER at this speed (a 16550
+  // at 31250 Bd).
+  DWORD refused_speed = 0;
+  // SetCommState at the first speed is taken, and GetCommState gives the
+  // second one back.
+  std::pair<DWORD, DWORD> rounded_speed{0, 0};
+  // Every read completes at once with no byte.
+  bool empty_reads = false;
+  // SetCommState ends a pending read with ERROR_OPERATION_ABORTED.
+  bool abort_read_on_state = false;
+
+  // A transfer the back end gave up on completes at last, as aborted.
+  void complete_abandoned() {
+    std::lock_guard lock(mutex_);
+    for (Transfer& t : abandoned_) {
+      if (t.pending) complete(t, false, 0, ERROR_OPERATION_ABORTED);
+    }
+  }
 
   // Bytes that have come in on the line: they complete a pending read (as
   // many as it asks for), or wait for the next one.
@@ -104,6 +144,13 @@ class FakeWin32Calls final : public Win32Calls {
   }
   // GetOverlappedResult calls that were to wait for their transfer.
   int waited_results() const { return copy(waited_results_); }
+  // Of those, the ones that would have waited for ever.
+  int stuck_waits() const { return copy(stuck_waits_); }
+  // Transfers started on an OVERLAPPED record that still belonged to a
+  // pending transfer the back end had given up on.
+  int reused_records() const { return copy(reused_records_); }
+  int reads() const { return copy(reads_); }
+  int clear_error_calls() const { return copy(clear_error_calls_); }
 
   // --- Win32Calls ---
   HANDLE CreateFileA(const char* name, DWORD access, DWORD share, DWORD disposition,
@@ -114,7 +161,12 @@ class FakeWin32Calls final : public Win32Calls {
     gone_error_ = 0;
     return kPort;
   }
-  BOOL CloseHandle(HANDLE) override { return logged("close"); }
+  BOOL CloseHandle(HANDLE) override {
+    std::lock_guard lock(mutex_);
+    log_.push_back("close");
+    if (!ignore_close) abort_pending("aborted at close");
+    return TRUE;
+  }
   BOOL SetCommMask(HANDLE, DWORD mask) override {
     char text[32];
     std::snprintf(text, sizeof text, "mask 0x%lx", static_cast<unsigned long>(mask));
@@ -131,6 +183,9 @@ class FakeWin32Calls final : public Win32Calls {
   BOOL GetCommState(HANDLE, DCB& dcb) override {
     std::lock_guard lock(mutex_);
     dcb = current_;
+    if (rounded_speed.first != 0 && dcb.BaudRate == rounded_speed.first) {
+      dcb.BaudRate = rounded_speed.second;
+    }
     return TRUE;
   }
   BOOL SetCommState(HANDLE, const DCB& dcb) override {
@@ -138,8 +193,13 @@ class FakeWin32Calls final : public Win32Calls {
     log_.push_back("state " + std::to_string(dcb.BaudRate) + " rts=" +
                    std::to_string(dcb.fRtsControl) + " cts=" + std::to_string(dcb.fOutxCtsFlow));
     if (state_error != 0) return fail(state_error);
+    if (refused_speed != 0 && dcb.BaudRate == refused_speed) return fail(ERROR_INVALID_PARAMETER);
     states_.push_back(dcb);
     current_ = dcb;
+    if (abort_read_on_state && read_.pending) {
+      log_.push_back("read aborted");
+      complete(read_, false, 0, ERROR_OPERATION_ABORTED);
+    }
     return TRUE;
   }
   BOOL EscapeCommFunction(HANDLE, DWORD function) override {
@@ -157,6 +217,9 @@ class FakeWin32Calls final : public Win32Calls {
   }
   BOOL ClearCommError(HANDLE, DWORD& errors, COMSTAT& status) override {
     std::lock_guard lock(mutex_);
+    ++clear_error_calls_;
+    if (clear_error != 0) return fail(clear_error);
+    if (gone_error_ != 0) return fail(gone_error_);
     errors = 0;
     status = COMSTAT{};
     status.cbOutQue = output_queue_;
@@ -166,12 +229,14 @@ class FakeWin32Calls final : public Win32Calls {
   BOOL ReadFile(HANDLE, void* into, DWORD size, OVERLAPPED& ov) override {
     std::lock_guard lock(mutex_);
     if (gone_error_ != 0) return fail(gone_error_);
-    read_ = Transfer{};
-    read_.ov = &ov;
+    ++reads_;
+    renew(read_, ov);
     read_.into = static_cast<uint8_t*>(into);
     read_.size = size;
-    read_.pending = true;
-    ::ResetEvent(ov.hEvent);
+    if (empty_reads) {
+      complete(read_, true, 0, 0);
+      return TRUE;
+    }
     if (!input_.empty()) {
       fill_read(true);
       return TRUE;
@@ -183,11 +248,8 @@ class FakeWin32Calls final : public Win32Calls {
     if (gone_error_ != 0) return fail(gone_error_);
     const auto* bytes = static_cast<const uint8_t*>(from);
     written_.insert(written_.end(), bytes, bytes + length);
-    write_ = Transfer{};
-    write_.ov = &ov;
+    renew(write_, ov);
     write_.size = length;
-    write_.pending = true;
-    ::ResetEvent(ov.hEvent);
     if (!hold_writes_) {
       complete(write_, true, length, 0);
       return TRUE;
@@ -198,11 +260,8 @@ class FakeWin32Calls final : public Win32Calls {
     std::lock_guard lock(mutex_);
     if (gone_error_ != 0) return fail(gone_error_);
     ++status_waits_;
-    status_ = Transfer{};
-    status_.ov = &ov;
-    status_.pending = true;
+    renew(status_, ov);
     status_mask_ = &events;
-    ::ResetEvent(ov.hEvent);
     return fail(ERROR_IO_PENDING);
   }
   BOOL GetOverlappedResult(HANDLE, OVERLAPPED& ov, DWORD& moved, BOOL wait) override {
@@ -215,7 +274,10 @@ class FakeWin32Calls final : public Win32Calls {
     if (wait) ++waited_results_;
     if (t->pending) {
       if (!wait) return fail(ERROR_IO_INCOMPLETE);
-      done_.wait(lock, [t] { return !t->pending; });
+      if (!done_.wait_for(lock, kStuckWait, [t] { return !t->pending; })) {
+        ++stuck_waits_;
+        return fail(ERROR_OPERATION_ABORTED);
+      }
     }
     moved = t->moved;
     return t->ok ? TRUE : fail(t->error);
@@ -223,23 +285,20 @@ class FakeWin32Calls final : public Win32Calls {
   BOOL CancelIoEx(HANDLE, OVERLAPPED*) override {
     std::lock_guard lock(mutex_);
     log_.push_back("cancel");
+    if (ignore_cancel) return TRUE;
     // As the system does, some time later and on another thread.
     for (Transfer* t : {&read_, &write_, &status_}) {
       if (t->pending) cancelled_.push_back(t);
     }
     if (!cancelled_.empty()) {
-      std::thread([this] {
+      cancellers_.emplace_back([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::lock_guard inner(mutex_);
         for (Transfer* t : cancelled_) {
-          if (!t->pending) continue;
-          log_.push_back(t == &read_    ? "read aborted"
-                         : t == &write_ ? "write aborted"
-                                        : "status wait aborted");
-          complete(*t, false, 0, ERROR_OPERATION_ABORTED);
+          if (t->pending) abort(*t, "aborted");
         }
         cancelled_.clear();
-      }).detach();
+      });
     }
     return TRUE;
   }
@@ -274,7 +333,28 @@ class FakeWin32Calls final : public Win32Calls {
     log_.push_back(entry);
     return error == 0 ? TRUE : fail(error);
   }
-  // Mutex held.
+  // Mutex held. A transfer of this kind that is still pending is one the
+  // back end gave up on: kept, so that it can complete later.
+  void renew(Transfer& t, OVERLAPPED& ov) {
+    for (const Transfer& old : abandoned_) {
+      if (old.pending && old.ov == &ov) ++reused_records_;
+    }
+    if (t.pending) abandoned_.push_back(t);
+    t = Transfer{};
+    t.ov = &ov;
+    t.pending = true;
+    ::ResetEvent(ov.hEvent);
+  }
+  void abort(Transfer& t, const char* how) {
+    log_.push_back(std::string(&t == &read_ ? "read " : &t == &write_ ? "write " : "status wait ") +
+                   how);
+    complete(t, false, 0, ERROR_OPERATION_ABORTED);
+  }
+  void abort_pending(const char* how) {
+    for (Transfer* t : {&read_, &write_, &status_}) {
+      if (t->pending) abort(*t, how);
+    }
+  }
   void fill_read(bool ok) {
     const DWORD n = std::min<DWORD>(read_.size, DWORD(input_.size()));
     std::copy(input_.begin(), input_.begin() + n, read_.into);
@@ -309,7 +389,13 @@ class FakeWin32Calls final : public Win32Calls {
   int status_waits_ = 0;
   DWORD modem_status_ = 0;
   std::vector<Transfer*> cancelled_;
+  std::vector<std::thread> cancellers_;
+  std::deque<Transfer> abandoned_;
   int waited_results_ = 0;
+  int stuck_waits_ = 0;
+  int reused_records_ = 0;
+  int reads_ = 0;
+  int clear_error_calls_ = 0;
 };
 
 }  // namespace telvano

@@ -27,7 +27,8 @@ int SystemErrorOf(OpenCause cause) {
     case OpenCause::NoSuchPort: return ENOENT;
     case OpenCause::BadName: return ENAMETOOLONG;
     case OpenCause::AccessDenied: return EACCES;
-    case OpenCause::InUse: return EBUSY;
+    case OpenCause::InUse:
+    case OpenCause::StillClosing: return EBUSY;
     case OpenCause::NotSerialPort: return ENOTTY;
     case OpenCause::NotResponding: return EIO;
     default: return 0;

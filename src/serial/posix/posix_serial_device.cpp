@@ -7,17 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "serial/termios2_speed.h"
 
 namespace telvano {
 
 namespace {
-
-// A speed may come out slightly different from the one asked for (the UART's
-// clock divides it); a MIDI or RS-232 receiver copes with a few per cent.
-constexpr int32_t kSpeedTolerancePercent = 3;
 
 speed_t StandardSpeed(int32_t speed) {
   switch (speed) {
@@ -204,8 +199,7 @@ ApplyResult PosixSerialDevice::apply_settings(const LineSettings& s) {
   const tcflag_t checked = CSIZE | PARENB | PARODD | CRTSCTS;
   if ((now.c_cflag & checked) != (tio.c_cflag & checked)) return ApplyResult::Refused;
   int32_t actual = 0;
-  if (!ReadOutputSpeed(fd_, actual) ||
-      std::abs(int64_t{actual} - s.speed) * 100 > int64_t{s.speed} * kSpeedTolerancePercent) {
+  if (!ReadOutputSpeed(fd_, actual) || !SpeedWithinTolerance(actual, s.speed)) {
     return ApplyResult::Refused;
   }
 

@@ -23,6 +23,11 @@ class SerialDevice {
   // Discards what has not been sent yet and lets the device go. Harmless when
   // nothing is open.
   virtual void close() = 0;
+  // Ends the transfers the device still holds, waiting a bounded time for it
+  // to give them back; the worker calls it before close() and again after
+  // it, without the engine's lock. Reads and writes here never stay pending
+  // in the device, so there is nothing to end.
+  virtual void settle_transfers() {}
   virtual bool is_open() const = 0;
 
   // What the worker polls for readiness and hang-up; -1 when there is nothing
@@ -46,6 +51,9 @@ class SerialDevice {
   virtual ApplyResult apply(const LineSettings& settings) = 0;
 
   virtual bool modem_status(ModemStatus& status) = 0;
+  // The speed the device says it runs at after apply() gave SpeedRounded; a
+  // tty is refused a speed it cannot make (termios2 reads it back), so 0.
+  virtual int32_t line_speed() const { return 0; }
 
   // The errno of the last open() or configuration step that failed: ENOTTY
   // for a file that is no terminal, EBUSY for a device another program holds.

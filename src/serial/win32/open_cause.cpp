@@ -40,6 +40,7 @@ int SystemErrorOf(OpenCause cause) {
     case OpenCause::BadName: return ERROR_FILENAME_EXCED_RANGE;
     case OpenCause::AccessDenied:
     case OpenCause::InUse: return ERROR_ACCESS_DENIED;
+    case OpenCause::StillClosing: return ERROR_BUSY;
     case OpenCause::NotSerialPort: return ERROR_INVALID_FUNCTION;
     case OpenCause::NotResponding: return ERROR_GEN_FAILURE;
     default: return 0;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "serial/line_settings.h"
 
@@ -20,7 +23,15 @@ class Win32Calls;
 class SerialDevice {
  public:
   enum Transfer : int { Read = 0, Write = 1, Status = 2 };
-  enum class Outcome { Done, Pending, Failed };
+  // Aborted: the port ended the transfer itself (ERROR_OPERATION_ABORTED)
+  // although the engine cancelled nothing; some drivers do so to a pending
+  // read when the line settings change.
+  enum class Outcome { Done, Pending, Failed, Aborted };
+
+  // How long each wait for the port to give back the transfers it was told
+  // to end may last: once after the cancel, once more after the handle is
+  // closed.
+  static constexpr std::chrono::milliseconds kGiveBackWait{500};
 
   SerialDevice();  // on the system's own calls
   explicit SerialDevice(Win32Calls& calls);
@@ -31,9 +42,14 @@ class SerialDevice {
   // Opens the port at this path (\\.\COM3) for exclusive use. False when it
   // does not exist or another program holds it.
   bool open(const char* path);
-  // Cancels the transfers under way and waits until the port has given them
-  // back, discards what has not been sent, and lets the port go. Harmless
-  // when nothing is open.
+  // Cancels the transfers under way and waits, at most kGiveBackWait, until
+  // the port has given them back; once the port is closed, waits as long
+  // again for those it kept, and leaves any it still keeps to it (their
+  // records are never used again). The worker calls it before close() and
+  // after it, without the engine's lock.
+  void settle_transfers();
+  // Discards what has not been sent and lets the port go, whether or not it
+  // has given back every transfer. Harmless when nothing is open.
   void close();
   bool is_open() const;
 
@@ -45,7 +61,10 @@ class SerialDevice {
   ApplyResult apply(const LineSettings& settings);
 
   bool modem_status(ModemStatus& status);
-  // Bytes written that have not left the port yet; -1 when it cannot tell.
+  // The speed the port says it runs at, read back after the last apply().
+  int32_t line_speed() const { return line_speed_.load(); }
+  // Bytes written that have not left the port yet; -1 when it cannot tell,
+  // which is also how a port whose driver has lost its device answers.
   int output_queue();
   // GetLastError() of the last open() or configuration step that failed.
   int last_error() const { return error_; }
@@ -64,13 +83,25 @@ class SerialDevice {
  private:
   struct Records;
 
+  bool any_outstanding() const;
+  // Takes back each outstanding transfer that the port has given back by
+  // the deadline.
+  void take_back(std::chrono::steady_clock::time_point deadline);
+
   Win32Calls& calls_;
   void* handle_;  // INVALID_HANDLE_VALUE while closed
+  // The port's handle until all its transfers are given back, for asking
+  // after them once handle_ is closed.
+  void* transfers_handle_;
   int error_ = 0;
+  // Set by apply() on the owner's thread, read by the worker's drain.
+  std::atomic<int32_t> line_speed_{0};
   // The first apply() after open() sets every field itself; later ones
   // change the port's current settings.
   bool settings_made_ = false;
   std::unique_ptr<Records> records_;
+  // Records of transfers a port never gave back: it may still write to them.
+  std::vector<std::unique_ptr<Records>> abandoned_;
 };
 
 }  // namespace telvano
