@@ -72,7 +72,9 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
     // Real-time bytes carry no dump data: a chunk that ends with one does not
     // keep the dump alive.
     if (multi && s.InBlock && count > 0 && !IsClockOrSensing(bytes[count - 1])) {
-      s.BlockIdleTicks = kBlockIdleReload;
+      const int expected = ctx.options.expectedDumpBlocks;
+      const bool allCame = expected > 0 && s.BlockEnds >= expected;
+      s.BlockIdleTicks = allCame ? kQuietAfterExpectedTicks : kBlockIdleReload;
     }
   }
 

@@ -29,6 +29,11 @@ struct TransferOptions {
   // starts the next one, for instruments that need time to store a block
   // (0 to kMaxPauseAfterBlockMs; 0 sends the blocks back to back).
   int pauseAfterBlockMs = 0;
+  // The blocks a multi-block dump is known to hold (an instrument of the
+  // table answering its request); 0: not known. Once that many have ended,
+  // a short quiet (kQuietAfterExpectedTicks) ends the dump instead of two
+  // seconds; bytes that come before it are captured as always.
+  int expectedDumpBlocks = 0;
 
   // The converter the line is driven for.
   ConverterType converter() const {
