@@ -11,6 +11,7 @@
 
 #include "byte_files.h"
 #include "dump_sender.h"
+#include "identity_answer.h"
 #include "line_output.h"
 #include "pty_port.h"
 #include "quit_signals.h"
@@ -40,6 +41,7 @@ class Simulator {
                   options.min_gap ? std::optional(ns_of(*options.min_gap)) : std::nullopt),
         sender_(port.fd(), out, options),
         request_(options.answer),
+        identity_(port.fd(), out, options.identity),
         quit_fd_(quit_fd) {}
 
   int run() {
@@ -114,6 +116,7 @@ class Simulator {
         const auto bytes = std::span(buf, static_cast<std::size_t>(n));
         receiver_.add(bytes, steady_now_ns());
         for (std::size_t asked = request_.feed(bytes); asked > 0; --asked) sender_.request_dump();
+        identity_.feed(bytes);
         continue;
       }
       // The master reads EIO once the tool has closed the port and
@@ -167,6 +170,7 @@ class Simulator {
   // Heard on everything that arrives, lost blocks too: --answer and
   // --min-gap-ms play two different instruments.
   RequestMatcher request_;
+  IdentityAnswer identity_;
   const int quit_fd_;
 
   bool quit_ = false;
