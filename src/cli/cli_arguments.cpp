@@ -8,6 +8,7 @@
 
 #include "cli/duration_text.h"
 #include "cli/exit_status.h"
+#include "synths/synth_entry.h"
 #include "telvano_version.h"
 #include "transfer/transfer_options.h"
 
@@ -62,6 +63,18 @@ void AddTimeout(CLI::App& command, CliRequest& request, const std::string& what)
       ->type_name("S");
 }
 
+// --synth NAME and --channel N, which only goes with it.
+CLI::Option* AddSynthOptions(CLI::App& command, CliRequest& request, const std::string& what) {
+  CLI::Option* synth = command.add_option("--synth", request.synth, what)->type_name("NAME");
+  command.add_option("--channel", request.channel,
+                     "the instrument's channel or device number, 1 to 16 (default 1; "
+                     "`telvano-cli synths` says which)")
+      ->check(CLI::Range(kLowestChannel, kHighestChannel))
+      ->needs(synth)
+      ->type_name("N");
+  return synth;
+}
+
 }  // namespace
 
 std::string CliVersionLine() { return std::string("telvano-cli ") + kTelvanoVersion; }
@@ -95,10 +108,16 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
       dump->add_option("--request", request.requestHex,
                        "send this SysEx request (hex, ?? for a Roland checksum) once armed")
           ->type_name("HEX");
-  dump->add_option("--request-file", request.requestFile,
-                   "send the SysEx request held in this file (raw bytes or hex text) once armed")
+  CLI::Option* requestFile =
+      dump->add_option("--request-file", request.requestFile,
+                       "send the SysEx request held in this file (raw bytes or hex text) once armed")
+          ->excludes(requestHex)
+          ->type_name("FILE");
+  AddSynthOptions(*dump, request,
+                  "ask this instrument of `telvano-cli synths` for its dump (or say how to start "
+                  "it on the panel); its blocks end the dump soon after they have come")
       ->excludes(requestHex)
-      ->type_name("FILE");
+      ->excludes(requestFile);
 
   CLI::App* write = app.add_subcommand("write", "write a SysEx file into the synthesizer's memory");
   AddPortOptions(*write, flags, request);
@@ -117,8 +136,12 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   AddPortOptions(*send, flags, request);
   CLI::Option* chord =
       send->add_flag("--chord", request.chord, "play the test chord (C major, channel 1)");
-  send->add_option("hex", request.hex, "F0 ... F7 in hex, blanks optional, ?? for a checksum")
-      ->excludes(chord);
+  CLI::Option* hex =
+      send->add_option("hex", request.hex, "F0 ... F7 in hex, blanks optional, ?? for a checksum")
+          ->excludes(chord);
+  AddSynthOptions(*send, request, "send the dump request of this instrument of `telvano-cli synths`")
+      ->excludes(chord)
+      ->excludes(hex);
   AddTimeout(*send, request,
              "give up when the bytes have not left after S seconds (default " +
                  DurationText(kDefaultSendTimeoutSeconds) + ")");
@@ -126,8 +149,19 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   CLI::App* monitor = app.add_subcommand("monitor", "show incoming bytes in hex until interrupted");
   AddPortOptions(*monitor, flags, request);
 
-  CLI::App* check = app.add_subcommand("check", "describe SysEx files and check their checksums");
+  CLI::App* check = app.add_subcommand(
+      "check", "describe SysEx files, check their checksums and name the instrument");
   check->add_option("file", request.files, "the .syx files")->required();
+
+  CLI::App* synths = app.add_subcommand("synths", "list the instruments that --synth knows, one a line");
+  synths->add_flag("--json", request.json, "as a JSON array, every fact of each");
+
+  CLI::App* identify =
+      app.add_subcommand("identify", "ask the instrument who it is (the universal Identity Request)");
+  AddPortOptions(*identify, flags, request);
+  AddTimeout(*identify, request,
+             "wait S seconds for the answer (default " +
+                 DurationText(kDefaultIdentifyTimeoutSeconds) + ")");
 
   CliParse result;
   // CLI11 would only say that a command is required.
@@ -143,8 +177,8 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   if (!reversed.empty()) reversed.pop_back();  // the program's name
   try {
     app.parse(reversed);
-    if (send->parsed() && !request.chord && request.hex.empty()) {
-      throw CLI::ValidationError("send", "give the bytes to send in hex, or --chord");
+    if (send->parsed() && !request.chord && request.hex.empty() && !request.synth) {
+      throw CLI::ValidationError("send", "give the bytes to send in hex, --synth NAME, or --chord");
     }
   } catch (const CLI::ParseError& e) {
     app.exit(e, out, err);
@@ -161,6 +195,8 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   if (send->parsed()) request.command = CliCommand::Send;
   if (monitor->parsed()) request.command = CliCommand::Monitor;
   if (check->parsed()) request.command = CliCommand::Check;
+  if (synths->parsed()) request.command = CliCommand::Synths;
+  if (identify->parsed()) request.command = CliCommand::Identify;
   if (!flags.port.empty()) request.port = flags.port;
   if (!flags.converter.empty()) request.converter = kConverters.at(flags.converter);
   result.request = std::move(request);

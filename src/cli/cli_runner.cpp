@@ -9,6 +9,7 @@
 #include "cli/exit_status.h"
 #include "cli/port_list_output.h"
 #include "cli/port_session.h"
+#include "cli/synth_choice.h"
 #include "serial/port_probe.h"
 
 namespace telvano {
@@ -22,13 +23,29 @@ int RunCliRequest(const CliRequest& request) {
       return kExitDone;
     }
     case CliCommand::Check: return RunCheck(request);
+    case CliCommand::Synths: return RunSynths(request);
     default: break;
   }
   // What is wrong with the arguments is said before the port is looked for.
   std::optional<std::vector<uint8_t>> messages;
   int refusedStatus = kExitUsage;
-  if (request.command == CliCommand::Dump) messages = DumpRequest(request, refusedStatus);
-  if (request.command == CliCommand::Send) messages = SendMessages(request);
+  SynthTable table;
+  const SynthEntry* synth = nullptr;
+  if (request.synth) {
+    table = LoadCliSynthTable();
+    synth = ChosenSynth(table, *request.synth);
+    if (!synth) return kExitUsage;
+    messages = SynthRequestBytes(*synth, request.channel);
+    if (request.command == CliCommand::Send && messages->empty()) {
+      Say("the " + synth->maker + " " + synth->model +
+          " takes no request: nothing to send (`dump --synth " + synth->key + "` waits for it)");
+      return kExitUsage;
+    }
+  } else if (request.command == CliCommand::Dump) {
+    messages = DumpRequest(request, refusedStatus);
+  } else if (request.command == CliCommand::Send) {
+    messages = SendMessages(request);
+  }
   if ((request.command == CliCommand::Dump || request.command == CliCommand::Send) && !messages) {
     return refusedStatus;
   }
@@ -37,8 +54,15 @@ int RunCliRequest(const CliRequest& request) {
     Say("no port: give one with -p (the window's settings name none)");
     return kExitUsage;
   }
+  if (synth && request.command == CliCommand::Dump) {
+    // Its blocks are known: it is captured whole, and ends soon after the
+    // last of them.
+    options.multiBlocks = options.multiBlocks || synth->blocks > 1;
+    options.expectedDumpBlocks = synth->blocks;
+  }
   switch (request.command) {
-    case CliCommand::Dump: return RunDump(request, options, *messages);
+    case CliCommand::Dump: return RunDump(request, options, *messages, synth);
+    case CliCommand::Identify: return RunIdentify(request, options);
     case CliCommand::Write: return RunWrite(request, options);
     case CliCommand::Send: return RunSend(request, options, *messages);
     case CliCommand::Monitor: return RunMonitor(request, options);
