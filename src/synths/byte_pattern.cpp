@@ -2,16 +2,11 @@
 
 #include <cstdio>
 
+#include "sysex/hex_bytes.h"
+
 namespace telvano {
 
 namespace {
-
-std::optional<int> HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return std::nullopt;
-}
 
 std::string Hex(uint8_t b) {
   char text[4];
@@ -41,7 +36,7 @@ std::optional<BytePattern> BytePattern::Parse(std::string_view text, Use use, st
       return std::nullopt;
     }
     Byte b;
-    const auto high = HexDigit(word[0]);
+    const auto high = HexDigitValue(word[0]);
     if (word == "dd") {
       b.kind = Byte::Kind::Device;
       pattern.usesDevice_ = true;
@@ -66,7 +61,7 @@ std::optional<BytePattern> BytePattern::Parse(std::string_view text, Use use, st
       b.value = static_cast<uint8_t>(*high << 4);
       pattern.usesChannel_ = true;
     } else {
-      const auto low = HexDigit(word[1]);
+      const auto low = HexDigitValue(word[1]);
       if (!high || !low) {
         why = place + " is not hex";
         return std::nullopt;
