@@ -4,6 +4,7 @@
 #include "cli/cli_front_end.h"
 #include "cli/exit_status.h"
 #include "cli/port_session.h"
+#include "cli/synth_choice.h"
 #include "commands/file_failure_text.h"
 #include "files/sysex_file_reader.h"
 #include "sysex/sysex_summary.h"
@@ -39,6 +40,7 @@ std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path, std::
 // Each file on its own: one that cannot be read is named and the rest are
 // still checked.
 int RunCheck(const CliRequest& request) {
+  const SynthTable table = LoadCliSynthTable();
   RunFacts facts;
   std::vector<std::string> failed;
   for (const std::string& path : request.files) {
@@ -53,6 +55,10 @@ int RunCheck(const CliRequest& request) {
     const SysexSummary summary = SummarizeSysex(bytes->data(), bytes->size());
     for (const std::string& line : SummaryLines(summary)) {
       std::printf("  %s\n", TrimmedLine(line).c_str());
+    }
+    // The instrument whose dump this is, by its header and size.
+    for (const SynthEntry* entry : table.matchingDump(bytes->data(), bytes->size())) {
+      std::printf("  model: %s (%s)\n", entry->name().c_str(), entry->key.c_str());
     }
     if (summary.wrongCount > 0 || summary.cutShortCount > 0) facts.doubtful = true;
   }

@@ -8,6 +8,7 @@
 
 #include "cli/duration_text.h"
 #include "cli/exit_status.h"
+#include "synths/synth_entry.h"
 #include "telvano_version.h"
 #include "transfer/transfer_options.h"
 
@@ -57,21 +58,36 @@ CLI::Validator TimeoutSeconds() {
 }
 
 // What asks the synthesizer for its dump: dump's, and write's for --verify.
-void AddRequestOptions(CLI::App& command, CliRequest& request, const std::string& when) {
+std::pair<CLI::Option*, CLI::Option*> AddRequestOptions(CLI::App& command, CliRequest& request,
+                                                        const std::string& when) {
   CLI::Option* requestHex =
       command.add_option("--request", request.requestHex,
                          "send this SysEx request (hex, ?? for a Roland checksum) " + when)
           ->type_name("HEX");
-  command.add_option("--request-file", request.requestFile,
-                     "send the SysEx request held in this file (raw bytes or hex text) " + when)
-      ->excludes(requestHex)
-      ->type_name("FILE");
+  CLI::Option* requestFile =
+      command.add_option("--request-file", request.requestFile,
+                         "send the SysEx request held in this file (raw bytes or hex text) " + when)
+          ->excludes(requestHex)
+          ->type_name("FILE");
+  return {requestHex, requestFile};
 }
 
 void AddTimeout(CLI::App& command, CliRequest& request, const std::string& what) {
   command.add_option("--timeout", request.timeoutSeconds, what)
       ->check(TimeoutSeconds())
       ->type_name("S");
+}
+
+// --synth NAME and --channel N, which only goes with it.
+CLI::Option* AddSynthOptions(CLI::App& command, CliRequest& request, const std::string& what) {
+  CLI::Option* synth = command.add_option("--synth", request.synth, what)->type_name("NAME");
+  command.add_option("--channel", request.channel,
+                     "the instrument's channel or device number, 1 to 16 (default 1; "
+                     "`telvano-cli synths` says which)")
+      ->check(CLI::Range(kLowestChannel, kHighestChannel))
+      ->needs(synth)
+      ->type_name("N");
+  return synth;
 }
 
 }  // namespace
@@ -103,7 +119,12 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   AddTimeout(*dump, request,
              "give up after S seconds of silence, before the dump's first byte or inside a "
              "block (the complete blocks are kept)");
-  AddRequestOptions(*dump, request, "once armed");
+  const auto [requestHex, requestFile] = AddRequestOptions(*dump, request, "once armed");
+  AddSynthOptions(*dump, request,
+                  "ask this instrument of `telvano-cli synths` for its dump (or say how to start "
+                  "it on the panel); its blocks end the dump soon after they have come")
+      ->excludes(requestHex)
+      ->excludes(requestFile);
 
   CLI::App* write = app.add_subcommand("write", "write a SysEx file into the synthesizer's memory");
   AddPortOptions(*write, flags, request);
@@ -128,15 +149,25 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
                  "); with --verify, the most silence while the answer is awaited");
   write->add_flag("--verify", request.verify,
                   "read the memory back with the request and compare it with the file");
-  AddRequestOptions(*write, request, "to read the memory back (--verify)");
+  const auto [verifyHex, verifyFile] =
+      AddRequestOptions(*write, request, "to read the memory back (--verify)");
+  AddSynthOptions(*write, request,
+                  "write to this instrument of `telvano-cli synths`: its pace (unless --pause, "
+                  "--chunk or --chunk-delay say otherwise), and its request for --verify")
+      ->excludes(verifyHex)
+      ->excludes(verifyFile);
   write->add_option("file", request.files, "the .syx file")->required()->expected(1);
 
   CLI::App* send = app.add_subcommand("send", "send SysEx given in hex, or the test chord");
   AddPortOptions(*send, flags, request);
   CLI::Option* chord =
       send->add_flag("--chord", request.chord, "play the test chord (C major, channel 1)");
-  send->add_option("hex", request.hex, "F0 ... F7 in hex, blanks optional, ?? for a checksum")
-      ->excludes(chord);
+  CLI::Option* hex =
+      send->add_option("hex", request.hex, "F0 ... F7 in hex, blanks optional, ?? for a checksum")
+          ->excludes(chord);
+  AddSynthOptions(*send, request, "send the dump request of this instrument of `telvano-cli synths`")
+      ->excludes(chord)
+      ->excludes(hex);
   AddTimeout(*send, request,
              "give up when the bytes have not left after S seconds (default " +
                  DurationText(kDefaultSendTimeoutSeconds) + ")");
@@ -144,12 +175,23 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   CLI::App* monitor = app.add_subcommand("monitor", "show incoming bytes in hex until interrupted");
   AddPortOptions(*monitor, flags, request);
 
-  CLI::App* check = app.add_subcommand("check", "describe SysEx files and check their checksums");
+  CLI::App* check = app.add_subcommand(
+      "check", "describe SysEx files, check their checksums and name the instrument");
   check->add_option("file", request.files, "the .syx files")->required();
 
   CLI::App* compare =
       app.add_subcommand("compare", "compare two SysEx files block by block (no port)");
   compare->add_option("files", request.files, "the two .syx files")->required()->expected(2);
+
+  CLI::App* synths = app.add_subcommand("synths", "list the instruments that --synth knows, one a line");
+  synths->add_flag("--json", request.json, "as a JSON array, every fact of each");
+
+  CLI::App* identify =
+      app.add_subcommand("identify", "ask the instrument who it is (the universal Identity Request)");
+  AddPortOptions(*identify, flags, request);
+  AddTimeout(*identify, request,
+             "wait S seconds for the answer (default " +
+                 DurationText(kDefaultIdentifyTimeoutSeconds) + ")");
 
   CliParse result;
   // CLI11 would only say that a command is required.
@@ -165,16 +207,16 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   if (!reversed.empty()) reversed.pop_back();  // the program's name
   try {
     app.parse(reversed);
-    if (send->parsed() && !request.chord && request.hex.empty()) {
-      throw CLI::ValidationError("send", "give the bytes to send in hex, or --chord");
+    if (send->parsed() && !request.chord && request.hex.empty() && !request.synth) {
+      throw CLI::ValidationError("send", "give the bytes to send in hex, --synth NAME, or --chord");
     }
-    const bool requestGiven = request.requestHex || request.requestFile;
+    const bool requestGiven = request.requestHex || request.requestFile || request.synth;
     if (write->parsed() && request.verify && !requestGiven) {
       throw CLI::ValidationError(
-          "write", "--verify needs --request or --request-file: what asks the synthesizer for "
-                   "the data written");
+          "write", "--verify needs --request, --request-file or --synth: what asks the "
+                   "synthesizer for the data written");
     }
-    if (write->parsed() && !request.verify && requestGiven) {
+    if (write->parsed() && !request.verify && (request.requestHex || request.requestFile)) {
       throw CLI::ValidationError("write", "--request and --request-file go with --verify");
     }
   } catch (const CLI::ParseError& e) {
@@ -193,6 +235,11 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   if (monitor->parsed()) request.command = CliCommand::Monitor;
   if (check->parsed()) request.command = CliCommand::Check;
   if (compare->parsed()) request.command = CliCommand::Compare;
+  // The instrument's pace yields to the user's own figures.
+  request.paceGiven = write->count("--pause") + write->count("--chunk") +
+                          write->count("--chunk-delay") > 0;
+  if (synths->parsed()) request.command = CliCommand::Synths;
+  if (identify->parsed()) request.command = CliCommand::Identify;
   if (!flags.port.empty()) request.port = flags.port;
   if (!flags.converter.empty()) request.converter = kConverters.at(flags.converter);
   result.request = std::move(request);

@@ -10,12 +10,14 @@ namespace telvano {
 
 // What the command line asks telvano-cli to do, read with CLI11 before any
 // port, file or settings are touched.
-enum class CliCommand { Ports, Dump, Write, Send, Monitor, Check, Compare };
+enum class CliCommand { Ports, Dump, Write, Send, Monitor, Check, Compare, Synths, Identify };
 
 // How long write and send wait, without --timeout, for bytes that do not
 // leave the computer (a converter that holds the line, a peer that does not
 // read) before they give up.
 inline constexpr double kDefaultSendTimeoutSeconds = 10;
+// How long identify waits for the answer without --timeout.
+inline constexpr double kDefaultIdentifyTimeoutSeconds = 2;
 
 struct CliRequest {
   CliCommand command = CliCommand::Ports;
@@ -24,7 +26,7 @@ struct CliRequest {
   std::optional<ConverterType> converter;
   bool multiBlocks = false;  // --multi
   bool quiet = false;        // -q: no progress display
-  bool json = false;         // ports --json
+  bool json = false;         // ports, synths --json
   // dump
   std::string output;  // -o FILE, "-" for standard output
   bool force = false;
@@ -33,11 +35,17 @@ struct CliRequest {
   std::optional<double> timeoutSeconds;
   std::optional<std::string> requestHex;
   std::optional<std::string> requestFile;
+  // dump, send: the instrument of the table (--synth) and its channel.
+  std::optional<std::string> synth;
+  int channel = 1;
   // write
   bool yes = false;
   int pauseMs = 0;
   int chunkBytes = 128;
   int chunkDelayMs = 0;
+  // --pause, --chunk or --chunk-delay was given: an instrument's pace
+  // (--synth) is not taken then.
+  bool paceGiven = false;
   // The memory is read back with the request (requestHex, requestFile) and
   // compared.
   bool verify = false;

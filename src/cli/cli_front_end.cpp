@@ -62,7 +62,8 @@ void CliFrontEnd::progressChanged(const TransferProgress& progress) {
   }
   if (quiet_) return;
   const double elapsed = std::chrono::duration<double>(now - progressStart_).count();
-  const ProgressFigures figures{progress.bytes, progress.totalBytes, progress.blocks, elapsed};
+  ProgressFigures figures{progress.bytes, progress.totalBytes, progress.blocks, elapsed};
+  if (progress.activity == Activity::Dump) figures.expected = expectedDumpBytes_;
   if (auto text = meter_.update(figures, elapsed)) write(messages_, *text);
 }
 

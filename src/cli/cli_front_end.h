@@ -36,6 +36,10 @@ class CliFrontEnd final : public TransferEvents, public Questions, public UiLoop
   // capture has its own display; bytes behind it would only flood).
   void setIncomingShown(bool on) { incomingShown_ = on; }
 
+  // The size of the dump to come, when the instrument is known: the
+  // progress shows how much of it has come. 0: unknown.
+  void setExpectedDumpBytes(long bytes) { expectedDumpBytes_ = bytes; }
+
   // A message of the command line itself, among the core's lines.
   void message(const std::string& text);
 
@@ -90,6 +94,7 @@ class CliFrontEnd final : public TransferEvents, public Questions, public UiLoop
   Answer answer_;
   bool monitor_ = false;
   bool incomingShown_ = true;
+  long expectedDumpBytes_ = 0;
   std::optional<DumpOutcome> dump_;
   std::optional<WriteOutcome> write_;
   std::optional<VerifyOutcome> verify_;

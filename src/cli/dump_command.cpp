@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <span>
 
 #include "cli/cli_commands.h"
@@ -8,6 +9,7 @@
 #include "cli/exit_status.h"
 #include "cli/port_session.h"
 #include "cli/standard_streams.h"
+#include "cli/synth_choice.h"
 #include "cli/typed_sysex_check.h"
 #include "commands/dump_commands.h"
 #include "commands/file_failure_text.h"
@@ -75,6 +77,50 @@ bool DeliverDump(PortSession& run, const CliRequest& request, std::span<const ui
 
 }  // namespace
 
+void CaptureAnswer(PortSession& run, const std::vector<uint8_t>& ask,
+                   std::optional<double> timeoutSeconds, RunFacts& facts,
+                   const std::function<void()>& onArmed) {
+  CliFrontEnd& front = run.frontEnd();
+  std::optional<PortSession::Clock::duration> timeout;
+  if (timeoutSeconds) {
+    timeout = std::chrono::duration_cast<PortSession::Clock::duration>(
+        std::chrono::duration<double>(*timeoutSeconds));
+  }
+  bool armed = false;
+  if (!run.interrupted() && run.state().PortOpen) {
+    armed = ArmDump(run.ctx());
+    if (armed && onArmed) onArmed();
+    if (!ask.empty() && armed && !SendSysEx(run.ctx(), ask).sent() && run.state().PortOpen &&
+        !run.interrupted()) {
+      // No dump answers a request that never went out.
+      front.message("The request was not sent: no dump is awaited.");
+      facts.notSent = true;
+    }
+    // --timeout bounds silence anywhere in the dump: before its first byte
+    // and inside a block, whose F7 may never come.
+    const auto start = PortSession::Clock::now();
+    run.serveWhile([&] {
+      if (!armed || facts.notSent || front.dumpOutcome()) return false;
+      const auto lastChange = std::max(start, front.lastProgress());
+      if (timeout && PortSession::Clock::now() - lastChange >= *timeout) {
+        facts.timedOut = true;
+        return false;
+      }
+      return true;
+    });
+  }
+  facts.interrupted = run.interrupted();
+  if (facts.interrupted) run.drainCapture();
+  const bool began = front.progress().bytes > 0;
+  // The complete blocks are kept, as when the link is lost.
+  if (facts.interrupted || facts.timedOut) CutDumpShort(run.ctx());
+  facts.linkLost = run.linkLost();
+  if (facts.timedOut) {
+    const std::string lead = began ? "Nothing more arrived within " : "Nothing arrived within ";
+    front.message(lead + DurationText(*timeoutSeconds) + ".");
+  }
+}
+
 std::optional<std::vector<uint8_t>> DumpRequest(const CliRequest& request, int& status) {
   status = kExitUsage;
   std::string text;
@@ -113,7 +159,7 @@ std::optional<std::vector<uint8_t>> DumpRequest(const CliRequest& request, int& 
 }
 
 int RunDump(const CliRequest& request, const TransferOptions& options,
-            const std::vector<uint8_t>& dumpRequest) {
+            const std::vector<uint8_t>& dumpRequest, const SynthEntry* synth) {
   const bool toStdout = request.output == "-";
   if (!toStdout) {
     const FileResult place = CheckOutputPath(request.output, request.force);
@@ -135,43 +181,21 @@ int RunDump(const CliRequest& request, const TransferOptions& options,
   // one's business here.
   front.setIncomingShown(false);
   if (!run.open()) return OpenFailedStatus(run);
-  std::optional<PortSession::Clock::duration> timeout;
-  if (request.timeoutSeconds) {
-    timeout = std::chrono::duration_cast<PortSession::Clock::duration>(
-        std::chrono::duration<double>(*request.timeoutSeconds));
-  }
-  bool armed = false;
-  if (!run.interrupted() && run.state().PortOpen) {
-    armed = ArmDump(run.ctx());
-    if (!dumpRequest.empty() && armed && !SendSysEx(run.ctx(), dumpRequest).sent() &&
-        run.state().PortOpen && !run.interrupted()) {
-      // No dump answers a request that never went out.
-      front.message("The request was not sent: no dump is awaited.");
-      facts.notSent = true;
+  if (synth) front.setExpectedDumpBytes(synth->expectedBytes());
+  CaptureAnswer(run, dumpRequest, request.timeoutSeconds, facts, [&] {
+    if (!synth) return;
+    if (synth->request) {
+      const bool channelled = std::string(ChannelMeaning(*synth)) != "nothing";
+      front.message("Asking the " + synth->maker + " " + synth->model +
+                    (channelled ? " on channel " + std::to_string(request.channel) : "") +
+                    " for its " + AnswerDescription(*synth) + ".");
+    } else {
+      front.message("The " + synth->maker + " " + synth->model +
+                    " takes no request: start the dump on the instrument" +
+                    (synth->panel.empty() ? "" : " (" + synth->panel + ")") + ". Waiting for its " +
+                    AnswerDescription(*synth) + ".");
     }
-    // --timeout bounds silence anywhere in the dump: before its first byte
-    // and inside a block, whose F7 may never come.
-    const auto start = PortSession::Clock::now();
-    run.serveWhile([&] {
-      if (!armed || facts.notSent || front.dumpOutcome()) return false;
-      const auto lastChange = std::max(start, front.lastProgress());
-      if (timeout && PortSession::Clock::now() - lastChange >= *timeout) {
-        facts.timedOut = true;
-        return false;
-      }
-      return true;
-    });
-  }
-  facts.interrupted = run.interrupted();
-  if (facts.interrupted) run.drainCapture();
-  const bool began = front.progress().bytes > 0;
-  // The complete blocks are kept, as when the link is lost.
-  if (facts.interrupted || facts.timedOut) CutDumpShort(run.ctx());
-  facts.linkLost = run.linkLost();
-  if (facts.timedOut) {
-    const std::string lead = began ? "Nothing more arrived within " : "Nothing arrived within ";
-    front.message(lead + DurationText(*request.timeoutSeconds) + ".");
-  }
+  });
   const std::optional<DumpOutcome>& dump = front.dumpOutcome();
   if (dump && dump->end == DumpOutcome::End::Overloaded) {
     facts.overloaded = true;

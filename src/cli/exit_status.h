@@ -14,7 +14,8 @@ enum ExitStatus : int {
   // The complete blocks of a dump are saved.
   kExitLinkLost = 4,
   // dump --timeout passed in silence: before the first byte (no file), or
-  // inside a block (the complete blocks before it are saved).
+  // inside a block (the complete blocks before it are saved); identify had
+  // no answer.
   kExitTimedOut = 5,
   // A file could not be read or written. A dump that could not be saved
   // where asked is kept in a file beside it (or in the working folder),
@@ -40,8 +41,8 @@ inline constexpr const char* kExitStatusHelp =
     "  2    usage (no file)\n"
     "  3    the port did not open (no file)\n"
     "  4    the link was lost (the complete blocks are written, if any)\n"
-    "  5    --timeout passed in silence (no file before the first byte; inside a block the\n"
-    "       complete blocks are written, if any)\n"
+    "  5    --timeout passed in silence, or identify had no answer (no file before the\n"
+    "       first byte; inside a block the complete blocks are written, if any)\n"
     "  6    a file could not be read or written (a dump is kept in NAME.partial-TIME.syx,\n"
     "       named in the last message)\n"
     "  7    send, write: bytes did not leave the computer within --timeout, or the port was\n"

@@ -1,30 +1,8 @@
 #include "cli/port_list_output.h"
 
-#include <cstdio>
+#include "cli/json_text.h"
 
 namespace telvano {
-
-namespace {
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
-    } else {
-      out += c;  // UTF-8 passes as it is
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
 
 std::string PortListText(const std::vector<PortChoice>& ports) {
   std::string out;

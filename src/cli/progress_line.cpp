@@ -14,14 +14,19 @@ std::string Plural(long count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+std::string PartOf(long done, long whole) {
+  return std::to_string(done) + " of " + Plural(whole, "byte", "bytes") + " (" +
+         std::to_string(done * 100 / whole) + "%)";
+}
+
 }  // namespace
 
 std::string FormatProgress(const ProgressFigures& f) {
   std::string line;
   if (f.total > 0) {
-    const long percent = static_cast<long>(f.done * 100 / f.total);
-    line = "write: " + std::to_string(f.done) + " of " + Plural(f.total, "byte", "bytes") + " (" +
-           std::to_string(percent) + "%)";
+    line = "write: " + PartOf(f.done, f.total);
+  } else if (f.expected > 0) {
+    line = "dump: " + PartOf(f.done, f.expected);
   } else {
     line = "dump: " + Plural(f.done, "byte", "bytes");
   }

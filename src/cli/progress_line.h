@@ -8,12 +8,14 @@ namespace telvano {
 // What the progress display knows at a moment of a dump or a write.
 struct ProgressFigures {
   long done = 0;   // bytes arrived, or handed to the port
-  long total = 0;  // a write's whole; 0 for a dump, whose whole is unknown
+  long total = 0;  // a write's whole; 0 for a dump
   int blocks = 0;  // complete blocks among `done`
   double elapsedSeconds = 0;
+  long expected = 0;  // a dump's size when the instrument is known; 0: unknown
 };
 
-// "dump: 12000 bytes, 3 blocks, 3.1 kB/s", or for a write
+// "dump: 12000 bytes, 3 blocks, 3.1 kB/s"; a dump of a known size
+// "dump: 2000 of 4104 bytes (48%), 0 blocks, 3.1 kB/s"; or for a write
 // "write: 1280 of 3540 bytes (36%), 1 block, 3.1 kB/s, 1 s left". The rate
 // and the time left appear once a quarter of a second has passed.
 std::string FormatProgress(const ProgressFigures& figures);

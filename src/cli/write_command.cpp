@@ -84,7 +84,7 @@ int RunWrite(const CliRequest& request, const TransferOptions& options,
       // its pace are no lack of progress.
       const auto stallLimit =
           SendTimeout(request) +
-          std::chrono::milliseconds(std::max(request.pauseMs, request.chunkDelayMs));
+          std::chrono::milliseconds(std::max(options.pauseAfterBlockMs, options.chunkDelayMs));
       run.serveWhile([&] {
         if (PortSession::Clock::now() - front.lastProgress() >= stallLimit) {
           facts.notSent = true;

@@ -16,6 +16,8 @@ bool ArmDump(TransferContext& ctx) {
   if (PortLostMeanwhile(ctx, "no dump armed.")) return false;
   TransferState& s = ctx.state;
   ClearBuffer(s);
+  // An instrument of the table answers with blocks of a known count.
+  s.ExpectedBlocks = ctx.options.expectedDumpBlocks;
   s.DumpArmed = true;
   s.TransferDone = false;
   s.DataAfterBlockNoted = false;

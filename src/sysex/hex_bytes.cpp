@@ -18,4 +18,11 @@ std::string HexBytes(const uint8_t* bytes, int count, HexLayout layout, ClockAnd
   return text;
 }
 
+std::optional<int> HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return std::nullopt;
+}
+
 }  // namespace telvano

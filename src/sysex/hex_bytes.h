@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace telvano {
@@ -18,5 +19,9 @@ enum class ClockAndSensing { Show, Skip };
 // as told. Empty when there is nothing to show.
 std::string HexBytes(const uint8_t* bytes, int count, HexLayout layout = HexLayout::Tight,
                      ClockAndSensing clock = ClockAndSensing::Show);
+
+// The value of one hex digit of either case; nothing for any other
+// character. Every reader of typed hex reads its digits by this.
+std::optional<int> HexDigitValue(char c);
 
 }  // namespace telvano

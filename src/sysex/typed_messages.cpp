@@ -3,19 +3,13 @@
 #include <cstdio>
 #include <optional>
 
+#include "sysex/hex_bytes.h"
 #include "sysex/sysex_bytes.h"
 #include "sysex/sysex_checksums.h"
 
 namespace telvano {
 
 namespace {
-
-std::optional<int> HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return std::nullopt;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -46,14 +40,14 @@ std::optional<std::vector<Typed>> TypedBytes(std::string_view text, int& oddWord
     i = end;
     ++number;
     if (word.size() == 1) {
-      const auto digit = HexDigit(word[0]);
+      const auto digit = HexDigitValue(word[0]);
       if (!digit) return std::nullopt;
       out.push_back({static_cast<uint8_t>(*digit), false});
       continue;
     }
     if (word.size() % 2 != 0) {
       for (char c : word) {
-        if (!HexDigit(c)) return std::nullopt;
+        if (!HexDigitValue(c)) return std::nullopt;
       }
       if (oddWord == 0) oddWord = number;
       continue;
@@ -63,8 +57,8 @@ std::optional<std::vector<Typed>> TypedBytes(std::string_view text, int& oddWord
         out.push_back({0, true});
         continue;
       }
-      const auto high = HexDigit(word[k]);
-      const auto low = HexDigit(word[k + 1]);
+      const auto high = HexDigitValue(word[k]);
+      const auto low = HexDigitValue(word[k + 1]);
       if (!high || !low) return std::nullopt;
       out.push_back({static_cast<uint8_t>(*high * 16 + *low), false});
     }

@@ -15,8 +15,6 @@ namespace {
 constexpr int32_t kBlockIdleReload = 20;  // ticks of 100 ms
 // Once the blocks a capture expects have come, a short silence says the
 // instrument is done; two seconds would only keep the user waiting.
-constexpr int32_t kQuietAfterExpectedBlocks = 2;
-
 bool ExpectedBlocksCame(const TransferState& s) {
   return s.ExpectedBlocks > 0 && s.BlockEnds >= s.ExpectedBlocks && s.DataLength > 0 &&
          s.DataBuffer[static_cast<std::size_t>(s.DataLength - 1)] == kSysExEnd;
@@ -80,7 +78,7 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
     // Real-time bytes carry no dump data: a chunk that ends with one does not
     // keep the dump alive.
     if (multi && s.InBlock && count > 0 && !IsClockOrSensing(bytes[count - 1])) {
-      s.BlockIdleTicks = ExpectedBlocksCame(s) ? kQuietAfterExpectedBlocks : kBlockIdleReload;
+      s.BlockIdleTicks = ExpectedBlocksCame(s) ? kQuietAfterExpectedTicks : kBlockIdleReload;
     }
   }
 

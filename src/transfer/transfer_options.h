@@ -43,6 +43,11 @@ struct TransferOptions {
   // The window's "verify after write": each write is followed by reading the
   // memory back with the request typed in Edit_Data, and comparing.
   bool verifyAfterWrite = false;
+  // The blocks a multi-block dump is known to hold (an instrument of the
+  // table answering its request); 0: not known. Once that many have ended,
+  // a short quiet (kQuietAfterExpectedTicks) ends the dump instead of two
+  // seconds; bytes that come before it are captured as always.
+  int expectedDumpBlocks = 0;
 
   // The converter the line is driven for.
   ConverterType converter() const {

@@ -66,7 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"send --chord F0 F7", "both bytes and --chord"},
                       BadCase{"check", "check without files"},
                       BadCase{"ports --multi", "ports takes no port options"},
-                      BadCase{"monitor extra", "monitor takes no arguments"}),
+                      BadCase{"monitor extra", "monitor takes no arguments"},
+                      BadCase{"dump -o x.syx --synth tx7 --channel 0", "channel below 1"},
+                      BadCase{"dump -o x.syx --synth tx7 --channel 17", "channel above 16"},
+                      BadCase{"dump -o x.syx --channel 2", "a channel without --synth"},
+                      BadCase{"dump -o x.syx --synth tx7 --request F0F7", "both --synth and --request"},
+                      BadCase{"dump -o x.syx --synth tx7 --request-file r.syx", "both --synth and a file"},
+                      BadCase{"send --synth tx7 --chord", "both --synth and --chord"},
+                      BadCase{"send --synth tx7 F0 F7", "both --synth and bytes"},
+                      BadCase{"identify --timeout 0", "identify's timeout must be positive"},
+                      BadCase{"synths extra", "synths takes no arguments"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::to_string(info.index); });
 
 TEST(GoodArguments, DumpTakesEveryOption) {
@@ -121,6 +130,28 @@ TEST(GoodArguments, WriteSendAndCheck) {
   parse = ParseCliArguments(Args("check a.syx b.syx"));
   ASSERT_TRUE(parse.request) << parse.err;
   EXPECT_EQ(parse.request->files, (std::vector<std::string>{"a.syx", "b.syx"}));
+}
+
+TEST(GoodArguments, SynthChannelIdentifyAndSynths) {
+  CliParse parse = ParseCliArguments(Args("dump -o bank.syx --synth TX-81Z --channel 16"));
+  ASSERT_TRUE(parse.request) << parse.err;
+  EXPECT_EQ(parse.request->synth, std::optional<std::string>("TX-81Z"));
+  EXPECT_EQ(parse.request->channel, 16);
+
+  parse = ParseCliArguments(Args("send --synth k1"));
+  ASSERT_TRUE(parse.request) << parse.err;
+  EXPECT_EQ(parse.request->command, CliCommand::Send);
+  EXPECT_EQ(parse.request->channel, 1) << "channel 1 unless told";
+
+  parse = ParseCliArguments(Args("identify -p COM3 --timeout 0.5"));
+  ASSERT_TRUE(parse.request) << parse.err;
+  EXPECT_EQ(parse.request->command, CliCommand::Identify);
+  EXPECT_EQ(parse.request->timeoutSeconds, std::optional<double>(0.5));
+
+  parse = ParseCliArguments(Args("synths --json"));
+  ASSERT_TRUE(parse.request) << parse.err;
+  EXPECT_EQ(parse.request->command, CliCommand::Synths);
+  EXPECT_TRUE(parse.request->json);
 }
 
 TEST(AnsweredAtOnce, HelpAndVersionEndWithZeroOnStandardOutput) {

@@ -26,6 +26,9 @@ TEST(ProgressLine, NamesBytesBlocksRateAndTimeLeft) {
       {{1001, 4000, 0, 1.0}, "write: 1001 of 4000 bytes (25%), 0 blocks, 1.0 kB/s, 3 s left"},
       {{999, 4000, 0, 1.0}, "write: 999 of 4000 bytes (24%), 0 blocks, 1.0 kB/s, 4 s left"},
       {{4000, 4000, 2, 2.0}, "write: 4000 of 4000 bytes (100%), 2 blocks, 2.0 kB/s, 0 s left"},
+      // A dump whose instrument is known shows how much of its size came.
+      {{2000, 0, 0, 0.1, 4104}, "dump: 2000 of 4104 bytes (48%), 0 blocks"},
+      {{4200, 0, 2, 2.0, 4104}, "dump: 4200 of 4104 bytes (102%), 2 blocks, 2.1 kB/s"},
   };
   for (const Case& c : table) EXPECT_EQ(FormatProgress(c.figures), c.expected);
 }

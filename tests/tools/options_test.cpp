@@ -124,6 +124,17 @@ TEST(Options, AnswerTakesHexRequestsWithBlanksAnywhereInEitherCase) {
   EXPECT_EQ(parse({"--answer"}).error, "--answer needs a value");
 }
 
+TEST(Options, IdentityTakesOneWholeReply) {
+  const auto r = parse({"--identity", "F0 7E 00 06 02 42 19 00 08 00 07 01 01 00 F7"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.identity.size(), 15u);
+  EXPECT_EQ(r.options.identity[5], 0x42);
+  EXPECT_TRUE(parse({}).options.identity.empty()) << "no answer unless given";
+  for (std::string_view bad : {"7E 00 06 02 F7", "F0 7E 00", "F0 F7 0", "F0"}) {
+    EXPECT_EQ(parse({"--identity", bad}).error, "bad value for --identity: '" + std::string(bad) + "'") << bad;
+  }
+}
+
 TEST(Options, MinGapIsGivenInWholeMilliseconds) {
   EXPECT_FALSE(parse({}).options.min_gap.has_value()) << "no dropping unless asked";
   const std::pair<std::vector<std::string_view>, Millis> good[] = {

@@ -189,6 +189,32 @@ TEST(Capture, MultiBlockDumpEndsAfterTwentySilentTicks) {
   EXPECT_TRUE(f.window.effectsSince(after).empty());
 }
 
+// An instrument of the table answers with a known number of blocks: once
+// they have all come, two quiet ticks end the dump, not twenty; a block that
+// still comes before then is captured, and the quiet starts again after it.
+TEST(Capture, MultiBlockDumpOfKnownBlocksEndsSoonAfterTheLastOne) {
+  TransferFixture f;
+  f.openPort();
+  f.setMultiBlock(true);
+  f.options.expectedDumpBlocks = 2;
+  Button2Click(f.ctx);
+  const Bytes block{0xF0, 0x01, 0xF7};
+  HandleIncomingBytes(f.ctx, block.data(), 3);
+  for (int i = 0; i < kQuietAfterExpectedTicks + 5; ++i) Timer1Timer(f.ctx);
+  EXPECT_FALSE(f.state.TransferDone) << "one block of two: the long wait";
+
+  HandleIncomingBytes(f.ctx, block.data(), 3);
+  for (int i = 0; i < kQuietAfterExpectedTicks - 1; ++i) Timer1Timer(f.ctx);
+  EXPECT_FALSE(f.state.TransferDone);
+  HandleIncomingBytes(f.ctx, block.data(), 3);
+  EXPECT_EQ(f.state.DataLength, 9) << "more than expected is captured";
+  for (int i = 0; i < kQuietAfterExpectedTicks - 1; ++i) Timer1Timer(f.ctx);
+  EXPECT_FALSE(f.state.TransferDone);
+  Timer1Timer(f.ctx);
+  EXPECT_TRUE(f.state.TransferDone);
+  EXPECT_EQ(f.state.BlockEnds, 3);
+}
+
 // The buffer limit: a chunk that starts below it is stored whole, the next
 // one raises the error box and drops everything.
 class CaptureLimitTest : public ::testing::Test {

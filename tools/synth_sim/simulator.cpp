@@ -11,6 +11,7 @@
 
 #include "byte_files.h"
 #include "dump_sender.h"
+#include "identity_answer.h"
 #include "line_output.h"
 #include "pty_port.h"
 #include "quit_signals.h"
@@ -44,6 +45,7 @@ class Simulator {
                   !options.answer_memory.empty()),
         sender_(port.fd(), out, options),
         request_(options.answer),
+        identity_(port.fd(), out, options.identity),
         quit_fd_(quit_fd) {
     if (options.buffer) buffer_.emplace(*options.buffer, options.buffer_rate);
     if (!options.answer_memory.empty()) {
@@ -131,6 +133,7 @@ class Simulator {
           receiver_.add(bytes, now);
         }
         for (std::size_t asked = request_.feed(bytes); asked > 0; --asked) sender_.request_dump();
+        identity_.feed(bytes);
         continue;
       }
       // The master reads EIO once the tool has closed the port and
@@ -216,6 +219,7 @@ class Simulator {
   std::optional<InputBuffer> buffer_;
   std::optional<RequestSplitter> memory_request_;
   std::optional<Memory> memory_;
+  IdentityAnswer identity_;
   const int quit_fd_;
 
   bool quit_ = false;

@@ -175,6 +175,14 @@ ParseResult parse_options(std::span<const std::string_view> args) {
          buffer_rate_given = true;
          return rate.has_value();
        }},
+      {"--identity",
+       [&](std::string_view v) {
+         auto bytes = parse_hex_bytes(v);
+         // One whole message, as an instrument sends it.
+         if (!bytes || bytes->size() < 3 || bytes->front() != 0xF0 || bytes->back() != 0xF7) return false;
+         o.identity = std::move(*bytes);
+         return true;
+       }},
       {"--idle-ms", set_millis(o.idle, 1)},
       {"--expect", set_text(o.expect)},
       {"--save-received", set_text(o.save_received)},
@@ -289,6 +297,10 @@ before it has been open for --settle-ms):
                          silent instrument does when asked; hex with blanks
                          anywhere or none ("F0 43 20 09 F7"); F8..FF arriving
                          in between are skipped, as by an instrument
+  --identity HEX         answer each Identity Request (F0 7E 7F 06 01 F7) with
+                         this reply, F0 ... F7 ("F0 7E 00 06 02 42 19 00 08 00
+                         07 01 01 00 F7"); without it the request goes
+                         unanswered, as by an older instrument
 
 Receiving a memory write:
   --idle-ms MS           silence that ends a write and prints its report (default 1000)
@@ -327,6 +339,7 @@ Output, one line each on stdout:
   dump: start bytes=N blocks=B planned_seconds=S
   sent: bytes=N blocks=B checksum=XXXXXXXX seconds=S rate=R max_gap_ms=G dropped=D
   dump: stopped bytes=N
+  identity: answered bytes=N
   received: bytes=N blocks=B checksum=XXXXXXXX seconds=S rate=R max_gap_ms=G
   dropped: blocks=N      (with --min-gap-ms)
   overrun: dropped=N     (with --buffer, when N > 0)

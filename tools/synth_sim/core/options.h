@@ -33,6 +33,9 @@ struct Options {
   // The bytes that ask for a dump, as a silent instrument waits for them;
   // empty: no such request is listened for.
   std::vector<std::uint8_t> answer;
+  // The Identity Reply sent to each universal Identity Request; empty: the
+  // request goes unanswered, as by an older instrument.
+  std::vector<std::uint8_t> identity;
 
   Millis idle{1000};
   std::string expect;
