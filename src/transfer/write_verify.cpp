@@ -50,7 +50,6 @@ void LoadWrittenAgain(TransferContext& ctx) {
   s.BlockIdleTicks = 0;
   s.ExpectedBlocks = 0;
   s.SendMode = true;
-  s.Verify.written.clear();
   s.Verify.phase = VerifyRun::Phase::None;
   ctx.setCommandControlsEnabled(false);
   ctx.setEnabled(Control::Bt_Load, true);
@@ -67,10 +66,9 @@ void Report(TransferContext& ctx, VerifyOutcome outcome) {
               " written. ");
       break;
     case VerifyOutcome::End::Differs:
-      ctx.log(" Not verified: " + std::to_string(outcome.comparison.counted()) + " of the " +
-              Blocks(outcome.blocksWritten) +
-              " written differ from what the synthesizer holds (missing and extra blocks "
-              "included). ");
+      ctx.log(" Not verified: what the synthesizer holds differs from what was written in " +
+              Blocks(outcome.comparison.counted()) + " (" + std::to_string(outcome.blocksWritten) +
+              " written, " + std::to_string(outcome.comparison.secondBlocks) + " answered). ");
       break;
     case VerifyOutcome::End::NoAnswer:
       ctx.log(" Not verified: no answer came within " +
@@ -116,16 +114,16 @@ void StartVerifyCapture(TransferContext& ctx) {
   s.DumpArmed = false;
   VerifyOutcome outcome;
   outcome.end = VerifyOutcome::End::NotAsked;
-  Report(ctx, outcome);
   LoadWrittenAgain(ctx);
+  Report(ctx, outcome);
+  v.written.clear();
 }
 
 }  // namespace
 
 std::string VerifyDiffersText(const VerifyOutcome& outcome) {
   return "The synthesizer does not hold what was written: " +
-         std::to_string(outcome.comparison.counted()) + " of the " +
-         Blocks(outcome.blocksWritten) +
+         Blocks(outcome.comparison.counted()) +
          " differ. The log names them. Try a slower pace (smaller chunks, a longer delay), and "
          "check that the synthesizer's memory protect is off.";
 }
@@ -213,8 +211,10 @@ bool ConcludeVerifyCapture(TransferContext& ctx, DumpOutcome::End end) {
     outcome.end =
         outcome.comparison.equal() ? VerifyOutcome::End::Verified : VerifyOutcome::End::Differs;
   }
-  Report(ctx, outcome);
+  // The controls are back before the verdict's message box opens.
   LoadWrittenAgain(ctx);
+  Report(ctx, outcome);
+  v.written.clear();
   return true;
 }
 

@@ -264,7 +264,7 @@ TEST_F(CliFlows, VerifyNamesEveryBlockOfAProtectedMemory) {
   for (const char* block : {"Block 1 differs", "Block 2 differs", "Block 3 differs"}) {
     EXPECT_NE(run->err().find(block), std::string::npos) << block << "\n" << run->err();
   }
-  EXPECT_NE(run->err().find("3 of the 3 blocks written differ"), std::string::npos) << run->err();
+  EXPECT_NE(run->err().find("differs from what was written in 3 blocks (3 written, 3 answered)"), std::string::npos) << run->err();
   EXPECT_TRUE(sim->line_starting("memory: protected"));
 }
 

@@ -17,6 +17,7 @@
 #include "cli/cli_process.h"
 #include "cli/exit_status.h"
 #include "support/sim_process.h"
+#include "support/sysex_dumps.h"
 #include "support/temp_folder.h"
 
 namespace telvano {
@@ -221,6 +222,40 @@ TEST_F(SynthFlows, CheckNamesTheInstrumentOfABank) {
   const std::string text(out.begin(), out.end());
   EXPECT_TRUE(has(text, "  model: Yamaha DX7 32-voice bank (dx7)\n  model: Yamaha TX7 32-voice bank (tx7)\n"))
       << text;
+}
+
+// A restore to an instrument of the table: the write takes its pace (the
+// K1's 16-byte chunks 70 ms apart get a bank whole through a 16-byte input
+// buffer) and --verify its request, on the channel given.
+TEST_F(SynthFlows, AWriteToAKnownInstrumentTakesItsPaceAndIsVerifiedWithItsRequest) {
+  const Bytes bank = DumpOfBlocks({200});
+  std::ofstream(file("k1.syx"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
+  startSim({"--buffer", "16", "--buffer-rate", "1000", "--answer-memory",
+            "F0 40 02 01 00 03 00 00 F7", "--idle-ms", "5000"});
+  // The user's own figures win over the instrument's: at full pace the
+  // buffer overflows, and the check finds the memory as it was.
+  auto hurried = cli({"write", "--synth", "k1", "--channel", "3", "--chunk", "128", "--verify",
+                      "--timeout", "3", "k1.syx"});
+  ASSERT_EQ(hurried->wait(std::chrono::seconds(30)), kExitDiffers) << hurried->err();
+  EXPECT_FALSE(has(hurried->err(), "Chunks of up to")) << hurried->err();
+  EXPECT_TRUE(sim->line_starting("overrun:"));
+
+  auto run = cli({"write", "--synth", "k1", "--channel", "3", "--verify", "--timeout", "3",
+                  "k1.syx"});
+  ASSERT_EQ(run->wait(std::chrono::seconds(30)), kExitDone) << run->err();
+  EXPECT_TRUE(has(run->err(), "Chunks of up to 16 bytes, 70 ms after each")) << run->err();
+  EXPECT_TRUE(has(run->err(), "Verified: the synthesizer holds the 1 block written.")) << run->err();
+}
+
+TEST_F(SynthFlows, AWriteToAnInstrumentWithoutARequestCannotBeVerified) {
+  const Bytes bank = DumpOfBlocks({100});
+  std::ofstream(file("dx7.syx"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
+  startSim({"--idle-ms", "5000"});
+  auto run = cli({"write", "--synth", "dx7", "--verify", "dx7.syx"});
+  ASSERT_EQ(run->wait(), kExitUsage) << run->err();
+  EXPECT_TRUE(has(run->err(), "cannot be verified")) << run->err();
 }
 
 }  // namespace
