@@ -9,14 +9,6 @@
 
 namespace telvano {
 
-namespace {
-
-std::string BlocksText(int count) {
-  return std::to_string(count) + (count == 1 ? " block" : " blocks");
-}
-
-}  // namespace
-
 // The report is what was asked for, so it goes to standard output, as
 // check's does; a file that cannot be read is said on standard error.
 int RunCompare(const CliRequest& request) {

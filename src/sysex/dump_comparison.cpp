@@ -97,11 +97,11 @@ std::string ByteText(int value) {
   return hex;
 }
 
+}  // namespace
+
 std::string BlocksText(int count) {
   return std::to_string(count) + (count == 1 ? " block" : " blocks");
 }
-
-}  // namespace
 
 int DumpComparison::counted() const {
   return static_cast<int>(std::count_if(differences.begin(), differences.end(), [](const auto& d) {

@@ -44,6 +44,9 @@ struct DumpComparison {
 
 DumpComparison CompareDumps(std::span<const uint8_t> first, std::span<const uint8_t> second);
 
+// "1 block", "3 blocks".
+std::string BlocksText(int count);
+
 // One line per difference, in block order, each a sentence; `firstName` and
 // `secondName` say what the dumps are ("written", "answered").
 std::vector<std::string> DifferenceLines(const DumpComparison& comparison,

@@ -25,10 +25,6 @@ std::string SecondsText(int32_t ms) {
   return text + " s";
 }
 
-std::string Blocks(int32_t count) {
-  return std::to_string(count) + (count == 1 ? " block" : " blocks");
-}
-
 int32_t WrittenBlocks(const VerifyRun& v) {
   return CountBlocks(v.written.data(), static_cast<int32_t>(v.written.size()));
 }
@@ -62,12 +58,12 @@ void Report(TransferContext& ctx, VerifyOutcome outcome) {
   outcome.blocksWritten = WrittenBlocks(s.Verify);
   switch (outcome.end) {
     case VerifyOutcome::End::Verified:
-      ctx.log(" Verified: the synthesizer holds the " + Blocks(outcome.blocksWritten) +
+      ctx.log(" Verified: the synthesizer holds the " + BlocksText(outcome.blocksWritten) +
               " written. ");
       break;
     case VerifyOutcome::End::Differs:
       ctx.log(" Not verified: what the synthesizer holds differs from what was written in " +
-              Blocks(outcome.comparison.counted()) + " (" + std::to_string(outcome.blocksWritten) +
+              BlocksText(outcome.comparison.counted()) + " (" + std::to_string(outcome.blocksWritten) +
               " written, " + std::to_string(outcome.comparison.secondBlocks) + " answered). ");
       break;
     case VerifyOutcome::End::NoAnswer:
@@ -123,7 +119,7 @@ void StartVerifyCapture(TransferContext& ctx) {
 
 std::string VerifyDiffersText(const VerifyOutcome& outcome) {
   return "The synthesizer does not hold what was written: " +
-         Blocks(outcome.comparison.counted()) +
+         BlocksText(outcome.comparison.counted()) +
          " differ. The log names them. Try a slower pace (smaller chunks, a longer delay), and "
          "check that the synthesizer's memory protect is off.";
 }
