@@ -45,8 +45,8 @@ struct Plan {
 };
 
 Plan make_plan(const DumpSpec& spec);
-// The same for blocks of any content (an instrument's memory): the spec's
-// pace, gaps and real-time bytes, its block sizes ignored.
+// The same for blocks of any content (an instrument's memory): the pace,
+// gaps and real-time bytes of the DumpSpec given, its block sizes ignored.
 Plan make_plan(const DumpSpec& spec, const std::vector<std::vector<std::uint8_t>>& blocks);
 
 }  // namespace telvano::synth_sim
