@@ -9,7 +9,7 @@
 set(TELVANO_LINUX_SYNTH_SIM "" CACHE FILEPATH
     "The Linux synth-sim that the Windows end-to-end tests run telvano-cli.exe against")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-foreach(case dump_single dump_multi write_compare lost_link interrupt)
+foreach(case dump_single dump_multi write_compare lost_link interrupt write_verify)
   add_test(NAME cli_wine:${case}
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/win32/cli_wine_e2e.py ${case}
                    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:telvano-cli>

@@ -26,6 +26,7 @@ import time
 
 EXIT_DONE = 0
 EXIT_LINK_LOST = 4
+EXIT_DIFFERS = 9
 EXIT_INTERRUPTED = 130
 # Letters outside every single-byte code page: the name goes through the
 # wide command line and the wide file calls, and comes back in the messages
@@ -257,6 +258,28 @@ def interrupt(case):
     check(closed is not None, f'the port was not released: {case.sim.lines}')
 
 
+def write_verify(case):
+    """A synthesizer with a 16-byte input buffer and a memory: a write at full
+    pace loses bytes and its check says so (status 9, the answer kept beside
+    the file); paced in 16-byte chunks 80 ms apart, it is verified."""
+    data = sysex_dump([60, 70, 80])
+    with open(case.path('bank.syx'), 'wb') as f:
+        f.write(data)
+    request = 'F0 7D 00 01 F7'
+    case.start_sim(['--buffer', '16', '--buffer-rate', '1000', '--answer-memory', request,
+                    '--idle-ms', '5000'])
+    verify = ['--verify', '--request', request, '--timeout', '5', 'bank.syx']
+    status, _, err = case.run_cli(['write', '--multi', *verify])
+    check(status == EXIT_DIFFERS, f'exit status {status}\n{err}')
+    check('Not verified:' in err, err)
+    kept = [name for name in os.listdir(case.folder) if name.startswith('bank.verify-')]
+    check(len(kept) == 1, f'the answer was not kept beside the file: {os.listdir(case.folder)}')
+    status, _, err = case.run_cli(['write', '--multi', '--chunk', '16', '--chunk-delay', '80',
+                                   *verify])
+    check(status == EXIT_DONE, f'exit status {status}\n{err}')
+    check('Verified: the synthesizer holds the 3 blocks written.' in err, err)
+
+
 # Each case's COM port.
 CASES = {
     'dump_single': (dump_single, 'COM7'),
@@ -264,6 +287,7 @@ CASES = {
     'write_compare': (write_compare, 'COM8'),
     'lost_link': (lost_link, 'COM22'),
     'interrupt': (interrupt, 'COM9'),
+    'write_verify': (write_verify, 'COM23'),
 }
 
 
