@@ -38,9 +38,11 @@ TEST(WriteSettings, StartUpTakesThePaceAndTheVerifyTickFromThePreferences) {
   };
   for (const PreferencesCase& c : cases) {
     SCOPED_TRACE(c.stored);
-    TempFolder folder{"telvano-write-settings"};
-    SettingsFile settings{folder.path().string()};
+    TempCurrentFolder folder{"telvano-write-settings"};
+    SettingsFile settings{(folder.path() / "config").string()};
+    settings.read();
     PreferencesFile file(settings);
+    std::filesystem::create_directories(folder.path() / "config");
     std::ofstream(file.path()) << c.stored;
     FakeWindow window;
     TransferOptions options;
@@ -74,9 +76,11 @@ TEST(WriteSettings, ThePaceDialogSetsTheOptionsWithinTheirRanges) {
 }
 
 TEST(WriteSettings, StoredOnlyWhenChanged) {
-  TempFolder folder{"telvano-write-settings"};
-  SettingsFile settings{folder.path().string()};
+  TempCurrentFolder folder{"telvano-write-settings"};
+  SettingsFile settings{(folder.path() / "config").string()};
+  settings.read();
   PreferencesFile file(settings);
+  std::filesystem::create_directories(folder.path() / "config");
   TransferOptions options;
   options.chunkBytes = 16;
   options.chunkDelayMs = 80;
