@@ -124,10 +124,14 @@ check_cli_answers() {  # $1: folder with telvano-cli and telvano-synth-sim, $2: 
   else
     fail "$where: telvano-cli took an unknown option (status $status, '$out')"
   fi
-  if without_display "$bin/telvano-synth-sim" --help | grep -q "Usage"; then
+  # The answer is read whole before it is searched: grep -q leaves at its
+  # first match, and a program still writing then dies of SIGPIPE, which
+  # pipefail would count as a failure of the program.
+  out="$(without_display "$bin/telvano-synth-sim" --help 2>&1)" && status=0 || status=$?
+  if [ "$status" -eq 0 ] && grep -q "Usage" <<<"$out"; then
     pass "$where: telvano-synth-sim --help"
   else
-    fail "$where: telvano-synth-sim --help"
+    fail "$where: telvano-synth-sim --help gave status $status"
   fi
 }
 
