@@ -11,7 +11,8 @@ namespace telvano {
 
 // "Open port" / "Close": OpenOrClosePort.
 void Button_OpenClick(TransferContext& ctx);
-// "Memory dump": ArmDump.
+// "Memory dump": ArmDump (ArmDumpOf, with an instrument chosen in
+// ComboBox2: see synth_choice_controls.h).
 void Button2Click(TransferContext& ctx);
 // "SysEx file open": refused while a test runs or without a port; then the
 // open dialog, and LoadSysExFile with the file chosen.

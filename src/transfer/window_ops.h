@@ -34,6 +34,7 @@ enum class Control {
   SpinEdit_Pause,  // "pause after each block" of a write, in ms, under Edit_Data
   Bt_Pace,     // "write pace...": the chunk size and the delay after each chunk
   CheckBox3,   // "verify after write": the memory is read back and compared
+  ComboBox2,   // the synthesizer: "any", or an instrument of the table
 };
 
 // The seven controls that a running transfer disables, always switched in
@@ -87,6 +88,19 @@ class WindowOps : public TransferEvents, public Questions, public UiLoop {
   // choosing one puts the name alone into the box. Replacing the list leaves
   // the box empty; selecting from the program runs no handler.
   virtual void setPortList(const std::vector<PortChoice>& choices) = 0;
+
+  // The items of a list to choose from (ComboBox2): each shows its text,
+  // with a tip that says more. Replacing the list chooses its first item and
+  // runs no handler; itemIndex/setItemIndex read and choose, as for
+  // RadioGroup1. A front end without such a list keeps these.
+  struct ChoiceItem {
+    std::string text;
+    std::string tip;
+  };
+  virtual void setChoiceList(Control control, const std::vector<ChoiceItem>& items) {
+    (void)control;
+    (void)items;
+  }
 
   // The port lamp: lit lime, or unlit silver.
   virtual void setPortLamp(bool lit) = 0;

@@ -12,6 +12,8 @@
 #include "commands/file_failure_text.h"
 #include "commands/option_controls.h"
 #include "commands/settings_mapping.h"
+#include "commands/synth_choice_controls.h"
+#include "commands/synth_table_loading.h"
 #include "commands/sysex_file_commands.h"
 #include "commands/window_preferences.h"
 #include "commands/window_handlers.h"
@@ -104,6 +106,10 @@ void TForm1::connectHandlers() {
   // own settings run the handler through QtWindowOps.
   connect(SpinEdit_Pause, &QSpinBox::valueChanged, this,
           [this] { RunGuarded([this] { SpinEdit_PauseChange(); }); });
+  // The user's pick; the program's own choice runs the handler through
+  // QtWindowOps.
+  connect(ComboBox2, &QComboBox::activated, this,
+          [this] { RunGuarded([this] { ComboBox2Change(); }); });
   connect(RadioGroup1, &RadioGroup::itemClicked, this,
           [this] { RunGuarded([this] { RadioGroup1Click(); }); });
   // The user's pick from the list and every edit of the typed text; the
@@ -124,6 +130,11 @@ void TForm1::FormCreate() {
   ReadSettings(settings_, *window_, options_);
   if (preferences_ != nullptr) RestoreWindowPreferences(*preferences_, *window_, options_);
   FillPortList(*window_, options_, listPorts_ ? listPorts_() : std::vector<PortChoice>{});
+  // The instruments: the user's own synths.txt lives beside the settings.
+  std::vector<std::string> problems;
+  synths_ = LoadSynthTable(settings_.directory(), problems);
+  for (const std::string& problem : problems) window_->appendLog(" Instrument table: " + problem + " ");
+  FillSynthChoice(*window_, synths_);
 }
 
 void TForm1::Button_OpenClick() { telvano::Button_OpenClick(ctx_); }
@@ -150,10 +161,24 @@ void TForm1::CheckBox3Click() {
   if (preferences_ != nullptr) SayPreferencesFailure(StoreVerifyAfterWrite(*preferences_, options_));
 }
 
+void TForm1::ComboBox2Change() {
+  const SynthChosen chosen = telvano::ComboBox2Change(*window_, options_, synths_);
+  synth_ = chosen.entry;
+  if (chosen.chunkPaceChanged && preferences_ != nullptr) {
+    SayPreferencesFailure(StoreWritePace(*preferences_, options_));
+  }
+}
+
 void TForm1::SayPreferencesFailure(const FileResult& result) {
   if (!result.ok()) window_->appendLog(FileFailureLine(result));
 }
-void TForm1::Button2Click() { telvano::Button2Click(ctx_); }
+void TForm1::Button2Click() {
+  if (synth_ != nullptr) {
+    ArmDumpOf(ctx_, *synth_);
+  } else {
+    telvano::Button2Click(ctx_);
+  }
+}
 void TForm1::Button1Click() { telvano::Button1Click(ctx_); }
 void TForm1::Bt_LoadClick() { telvano::Bt_LoadClick(ctx_); }
 void TForm1::Bt_StoreClick() { telvano::Bt_StoreClick(ctx_); }

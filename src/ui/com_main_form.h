@@ -9,10 +9,12 @@
 #include "transfer/transfer_state.h"
 #include "commands/port_selection.h"
 #include "files/file_result.h"
+#include "synths/synth_table.h"
 #include "ui/port_combo_box.h"
 #include "ui/user_dialogs.h"
 
 class QCheckBox;
+class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -82,6 +84,7 @@ class TForm1 : public QWidget {
   void SpinEdit_PauseChange();
   void Bt_PaceClick();
   void CheckBox3Click();
+  void ComboBox2Change();
   void Button2Click();
   void Button1Click();
   void Bt_LoadClick();
@@ -120,6 +123,8 @@ class TForm1 : public QWidget {
   PauseSpinBox* SpinEdit_Pause;
   QPushButton* Bt_Pace;
   QCheckBox* CheckBox3;
+  AutoSizeLabel* Label6;
+  QComboBox* ComboBox2;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -147,6 +152,10 @@ class TForm1 : public QWidget {
   std::unique_ptr<TransferSession> session_;
   TransferContext& ctx_;
   QDialog* aboutBox_ = nullptr;
+  // The instruments of ComboBox2 (built in, and the user's synths.txt), and
+  // the one chosen there: "Memory dump" asks it for its dump.
+  SynthTable synths_;
+  const SynthEntry* synth_ = nullptr;
   // Exit is closing the window: it has asked its question and stopped the
   // engine already.
   bool exiting_ = false;

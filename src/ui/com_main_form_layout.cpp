@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractItemView>
 #include <QTimer>
 
 #include "transfer/reset_transfer.h"
@@ -131,6 +132,14 @@ void TForm1::buildControls() {
 
   Label9 = MakeLabel("Label9", QStringLiteral("Closed"), {413, 48, 32, 13}, Panel1);
 
+  // The synthesizer on the other end of the converter, in the free row
+  // under the converter's line, close below the write's settings.
+  Label6 = MakeLabel("Label6", QStringLiteral("synthesizer"), {104, 52, 55, 13}, Panel1);
+  ComboBox2 = Named(new QComboBox(Panel1), "ComboBox2");
+  ComboBox2->setGeometry(168, 48, 89, 21);
+  // The list is wider than the box: the keys with room to read them.
+  ComboBox2->view()->setMinimumWidth(140);
+
   Button_Open = MakeButton("Button_Open", "Open port", {512, 24, 89, 25}, this);
   Button2 = MakeButton("Button2", "Memory dump", {512, 72, 89, 25}, this);
   Button1 = MakeButton("Button1", "SysEx file save", {512, 112, 91, 25}, this);
@@ -170,7 +179,7 @@ void TForm1::setTabOrder() {
   // Panel1 holds RadioGroup1 alone among the controls that take the focus.
   QWidget* order[] = {Button4,   Button_Open, Button2,
                       Button1,   Bt_Load,     Bt_Store,
-                      Button_Send, Edit_Data, SpinEdit_Pause, Bt_Pace, Button3,
+                      Button_Send, Edit_Data, SpinEdit_Pause, Bt_Pace, ComboBox2, Button3,
                       RadioGroup1->item(0), RadioGroup1->item(1), ComboBox1,
                       CheckBox1, CheckBox2,   CheckBox3, Memo};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);

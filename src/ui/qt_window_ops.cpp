@@ -73,6 +73,7 @@ QWidget* QtWindowOps::widget(Control control) const {
     case Control::SpinEdit_Pause: return form_.SpinEdit_Pause;
     case Control::Bt_Pace: return form_.Bt_Pace;
     case Control::CheckBox3: return form_.CheckBox3;
+    case Control::ComboBox2: return form_.ComboBox2;
     case Control::Timer1: return nullptr;
   }
   return nullptr;
@@ -136,13 +137,32 @@ void QtWindowOps::setChecked(Control control, bool checked) {
 }
 
 int QtWindowOps::itemIndex(Control control) {
-  return control == Control::RadioGroup1 ? form_.RadioGroup1->itemIndex() : -1;
+  if (control == Control::RadioGroup1) return form_.RadioGroup1->itemIndex();
+  if (control == Control::ComboBox2) return form_.ComboBox2->currentIndex();
+  return -1;
 }
 
 void QtWindowOps::setItemIndex(Control control, int index) {
-  if (control != Control::RadioGroup1 || form_.RadioGroup1->itemIndex() == index) return;
-  form_.RadioGroup1->setItemIndex(index);
-  form_.RadioGroup1Click();
+  if (control == Control::RadioGroup1) {
+    if (form_.RadioGroup1->itemIndex() == index) return;
+    form_.RadioGroup1->setItemIndex(index);
+    form_.RadioGroup1Click();
+  } else if (control == Control::ComboBox2) {
+    if (form_.ComboBox2->currentIndex() == index) return;
+    form_.ComboBox2->setCurrentIndex(index);
+    form_.ComboBox2Change();
+  }
+}
+
+void QtWindowOps::setChoiceList(Control control, const std::vector<ChoiceItem>& items) {
+  if (control != Control::ComboBox2) return;
+  QComboBox* combo = form_.ComboBox2;
+  combo->clear();
+  for (const ChoiceItem& item : items) {
+    combo->addItem(Q(item.text));
+    if (!item.tip.empty()) combo->setItemData(combo->count() - 1, Q(item.tip), Qt::ToolTipRole);
+  }
+  combo->setCurrentIndex(items.empty() ? -1 : 0);
 }
 
 int QtWindowOps::value(Control control) {

@@ -35,6 +35,7 @@ class QtWindowOps final : public WindowOps {
   void setChecked(Control control, bool checked) override;
   int itemIndex(Control control) override;
   void setItemIndex(Control control, int index) override;
+  void setChoiceList(Control control, const std::vector<ChoiceItem>& items) override;
   int value(Control control) override;
   void setValue(Control control, int value) override;
   void setPortList(const std::vector<PortChoice>& choices) override;

@@ -24,6 +24,7 @@ const char* ControlName(Control control) {
     case Control::SpinEdit_Pause: return "SpinEdit_Pause";
     case Control::Bt_Pace: return "Bt_Pace";
     case Control::CheckBox3: return "CheckBox3";
+    case Control::ComboBox2: return "ComboBox2";
   }
   return "?";
 }

@@ -82,6 +82,14 @@ void FakeWindow::setValue(Control control, int value) {
   values[control] = value;
 }
 
+void FakeWindow::setChoiceList(Control control, const std::vector<ChoiceItem>& items) {
+  std::string joined;
+  for (const ChoiceItem& item : items) joined += (joined.empty() ? "" : ",") + item.text;
+  effects.push_back(std::string("choices ") + ControlName(control) + "=" + joined);
+  choiceLists[control] = items;
+  indexes[control] = items.empty() ? -1 : 0;
+}
+
 void FakeWindow::setPortList(const std::vector<PortChoice>& choices) {
   std::string joined;
   portList.clear();

@@ -21,6 +21,7 @@ namespace telvano {
 //   "check CheckBox1=1"    setChecked       "index RadioGroup1=1" setItemIndex
 //   "value SpinEdit_Pause=60"               setValue
 //   "ports a,b"            setPortList      "lamp on"/"lamp off"  setPortLamp
+//   "choices ComboBox2=a,b"                 setChoiceList
 //   "process"              processPendingWork
 //   "pause 100"            pause
 //   "run-after 60"         runAfter ("run-after cancel" for an empty task)
@@ -43,6 +44,7 @@ class FakeWindow : public WindowOps {
   int value(Control control) override;
   void setValue(Control control, int value) override;
   void setPortList(const std::vector<PortChoice>& choices) override;
+  void setChoiceList(Control control, const std::vector<ChoiceItem>& items) override;
   void setPortLamp(bool lit) override;
   void setProgress(long done, long total) override;
   void beep() override;
@@ -91,6 +93,7 @@ class FakeWindow : public WindowOps {
   std::map<Control, bool> checked;
   std::map<Control, int> indexes;
   std::map<Control, int> values;
+  std::map<Control, std::vector<ChoiceItem>> choiceLists;
   std::vector<std::string> portList;  // the names
   std::vector<std::string> portDescriptions;
   bool lampLit = false;
