@@ -5,7 +5,7 @@
 
 namespace telvano {
 
-// The engine as the window's commands see it. Closing the port makes the UI
+// The engine as the commands see it, whichever front end gives them. Closing the port makes the UI
 // thread wait for the worker (up to 500 ms), while the worker may itself be
 // waiting to hand a chunk or a SendDone to the UI thread: so before a close
 // the hand-over starts dropping the ending connection's reports, and an
@@ -38,7 +38,7 @@ class ClosingLink final : public SerialLink {
     return engine_.send_block(data, length);
   }
 
-  // The window asked for the current connection's end (a close, an exit). A
+  // The front end asked for the current connection's end (a close, an exit). A
   // Closed report without it means the link was lost.
   bool closeRequested() const { return closeRequested_; }
 

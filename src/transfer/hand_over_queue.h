@@ -58,7 +58,7 @@ class HandOverQueue final : public UiExecutor {
   bool isDropping() override;
 
   // UI side: runs every task queued so far, those queued meanwhile included,
-  // in order, and returns how many ran. A task may serve the window again
+  // in order, and returns how many ran. A task may serve the front end again
   // (an error box), which runs tasks queued meanwhile. A task that throws
   // still releases its worker; the exception ends the run, and the tasks
   // behind it ask for a wake-up of their own.

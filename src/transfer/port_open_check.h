@@ -13,7 +13,7 @@ bool RequirePortOpen(TransferContext& ctx);
 
 inline constexpr const char* kOpenPortFirst = " Open port first ! ";
 
-// A command that served the window and goes on (after a question, a pause)
+// A command that served the front end and goes on (after a question, a pause)
 // may find that the port it checked is gone: the link was lost meanwhile,
 // and its handling has already shown the closed state. True then, after a
 // line that says so and what the command did not do, with a beep; the

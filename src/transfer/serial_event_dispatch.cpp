@@ -36,7 +36,7 @@ void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
       ui_.runOnUi([this, &leave] { leave = SendNextChunk(ctx_); });
       if (leave) {
         // The line is put back here, on the worker: its pauses hold the
-        // engine, which serves nothing meanwhile, while the window goes on.
+        // engine, which serves nothing meanwhile, while the front end goes on.
         LeaveWriteLine(engine, *leave, ctx_.sleep);
         ui_.runOnUi([this] { FinishWrite(ctx_); });
       }
@@ -66,7 +66,7 @@ void SerialEventDispatch::OnSerialEvent(SerialLink& engine, int code) {
 }
 
 void SerialEventDispatch::HandleQueuedChunks() {
-  // A chunk's handling may serve the window (the overload's error box), which
+  // A chunk's handling may serve the front end (the overload's error box), which
   // runs posted work again. The chunks behind it wait until it has returned,
   // so that each is handled whole and in its order; the outer run takes them
   // afterwards.

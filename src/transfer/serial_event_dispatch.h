@@ -11,7 +11,8 @@
 
 namespace telvano {
 
-// The handler the main window installs into the engine. It is called on the
+// The handler a front end (the window, or the command line's port session)
+// installs into the engine, through TransferSession. It is called on the
 // worker thread, one report at a time, and has each report handled on the UI
 // thread through the executor. Opened and SendDone wait for the UI thread:
 // a write's next block and the line's switching depend on it. Received chunks
@@ -28,8 +29,8 @@ class SerialEventDispatch {
   // ctx.sleep must be a plain sleep of the calling thread: here it holds the
   // worker.
   // afterClosed runs on the UI thread once a Closed report has been handled;
-  // the window tells there whether the user ended the connection or it was
-  // lost.
+  // the front end tells there whether the user ended the connection or it
+  // was lost.
   SerialEventDispatch(TransferContext& ctx, UiExecutor& ui, std::function<void()> afterClosed = {})
       : ctx_(ctx), ui_(ui), afterClosed_(std::move(afterClosed)) {}
 

@@ -7,8 +7,9 @@
 
 namespace telvano {
 
-// Stands between the engine and the window's handler. The engine outlives
-// the window and keeps its handler installed; once the window shuts the gate,
+// Stands between the engine and a front end's handler. The engine outlives
+// the front end and keeps its handler installed; once the front end shuts the
+// gate,
 // a report that still comes (from a worker that would not stop in time) finds
 // it shut and touches nothing that is gone.
 class SerialHandlerGate {

@@ -63,13 +63,13 @@ bool Offer(TransferContext& ctx, const uint8_t* bytes, int count) {
   return true;
 }
 
-// Serves the window until the block in flight has left the computer (its
+}  // namespace
+
+// Serves the front end until the block in flight has left the computer (its
 // SendDone), the port has gone, or the limit has passed. A block offered
 // meanwhile would be dropped, and one still queued when the port closes is
 // thrown away with the port's buffers. Turns are counted rather than clocked:
 // each sleeps at least a turn, so the limit is never cut short.
-}  // namespace
-
 void WaitForBlockToLeave(TransferContext& ctx) {
   for (int turn = 0; ctx.state.BlockInFlight && ctx.state.PortOpen && turn < kBlockLeaveWaitTurns;
        ++turn) {
@@ -89,13 +89,13 @@ void PauseAndServe(TransferContext& ctx, int milliseconds) {
 constexpr uint8_t kNotesOn[] = {0x90, 0x3C, 0x7F, 0x40, 0x7F, 0x43, 0x7F};
 constexpr uint8_t kNotesOff[] = {0x80, 0x3C, 0x50, 0x40, 0x50, 0x43, 0x50};
 
-// The pauses serve the window, and what it runs may end the chord: a close
+// The pauses serve the front end, and what it runs may end the chord: a close
 // or an exit sends the Note Off itself, a lost port ends the test at once.
 bool ChordGoesOn(const TransferState& s) { return s.ChordSounding && s.PortOpen; }
 
 // Offers one message once the previous one has left, and logs it as sent
 // only when the engine took it. `taken` runs at once when it was, before the
-// window is served: what the window runs then may depend on it.
+// front end is served: what it runs then may depend on it.
 bool SendMessage(TransferContext& ctx, const uint8_t* bytes, int count,
                  const std::function<void()>& taken = {}) {
   WaitForBlockToLeave(ctx);
