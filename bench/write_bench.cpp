@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   // available again.
   const double limit = static_cast<double>(bytes) / kMidiBytesPerSecond * 3 + 60;
   const bool finished =
-      ServeUntil([&] { return !state.WriteRunning && form.Bt_Load->isEnabled(); }, limit);
+      ServeUntil([&] { return !state.Write.running && form.Bt_Load->isEnabled(); }, limit);
   const double end = Now();
   const CpuUse cpu = ProcessCpu() - cpu0;
   const ThreadSplit threads = ThreadCpuSince(threads0);

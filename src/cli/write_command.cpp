@@ -90,7 +90,7 @@ int RunWrite(const CliRequest& request, const TransferOptions& options,
           facts.notSent = true;
           return false;
         }
-        return run.state().WriteRunning;
+        return run.state().Write.running;
       });
       if (facts.notSent) {
         front.message("No byte left the computer for " +

@@ -36,16 +36,18 @@ void WriteToMemory(TransferContext& ctx, const VerifyRequest* verify) {
       if (PortLostMeanwhile(ctx, "nothing written.")) return;
     }
   }
-  s.WriteTotal = static_cast<int32_t>(toSend);
+  // The write's plan; its counts start with it.
+  s.Write = WriteRun{};
+  s.Write.total = static_cast<int32_t>(toSend);
   // A queued write comes back here with its check already planned.
   if (verify != nullptr) {
     PlanVerify(s, *verify);
   } else if (!confirmed) {
     DropVerify(s);
   }
-  s.WritePacing = WritePaceOf(ctx.options);
-  s.WaitBarTotal =
-      PlanWrite(s.DataBuffer.data(), static_cast<int32_t>(toSend), multi, s.WritePacing).waitBarBytes;
+  s.Write.pace = WritePaceOf(ctx.options);
+  s.Write.waitBarTotal =
+      PlanWrite(s.DataBuffer.data(), static_cast<int32_t>(toSend), multi, s.Write.pace).waitBarBytes;
 
   if (s.TestBusy) {
     // The test still offers its blocks from its pauses; the write starts as
@@ -64,17 +66,17 @@ void WriteToMemory(TransferContext& ctx, const VerifyRequest* verify) {
 
 void StopWrite(TransferContext& ctx) {
   TransferState& s = ctx.state;
-  if (!s.WriteRunning) return;
+  if (!s.Write.running) return;
   // No chunk follows; the one on the line must leave before the line is put
   // back, or the switch would cut it.
-  s.WriteRunning = false;
+  s.Write.running = false;
   CancelBlockPause(ctx);
   WaitForBlockToLeave(ctx);
   WriteOutcome outcome;
   outcome.end = WriteOutcome::End::Stopped;
   outcome.bytesSent = s.DataCursor;
-  outcome.bytesUnsent = s.WriteTotal > s.DataCursor ? s.WriteTotal - s.DataCursor : 0;
-  outcome.blocks = s.BlockEnds;
+  outcome.bytesUnsent = s.Write.total > s.DataCursor ? s.Write.total - s.DataCursor : 0;
+  outcome.blocks = s.Write.blockEnds;
   // A port lost meanwhile has said how far the write got.
   if (!s.PortOpen) return;
   LeaveWriteLine(ctx.link, ctx.options.converter(), ctx.sleep);

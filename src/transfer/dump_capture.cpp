@@ -16,7 +16,7 @@ constexpr int32_t kBlockIdleReload = 20;  // ticks of 100 ms
 // Once the blocks a capture expects have come, a short silence says the
 // instrument is done; two seconds would only keep the user waiting.
 bool ExpectedBlocksCame(const TransferState& s) {
-  return s.ExpectedBlocks > 0 && s.BlockEnds >= s.ExpectedBlocks && s.DataLength > 0 &&
+  return s.ExpectedBlocks > 0 && s.CapturedBlockEnds >= s.ExpectedBlocks && s.DataLength > 0 &&
          s.DataBuffer[static_cast<std::size_t>(s.DataLength - 1)] == kSysExEnd;
 }
 
@@ -55,7 +55,7 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
           // A block cut short by a new F0 is dropped: start over.
           s.DataCursor = 0;
           s.DataLength = 0;
-          s.BlockEnds = 0;
+          s.CapturedBlockEnds = 0;
         }
       }
       // Bytes before the first F0 are skipped: among them may be the end of
@@ -67,7 +67,7 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
       s.DataBuffer[static_cast<std::size_t>(s.DataCursor)] = b;
       ++s.DataCursor;
       ++s.DataLength;
-      if (b == kSysExEnd) ++s.BlockEnds;
+      if (b == kSysExEnd) ++s.CapturedBlockEnds;
       if (!multi && b == kSysExEnd) {
         FinishDump(ctx, DumpEnd::BlockEnded);
         endedHere = true;

@@ -34,7 +34,7 @@ void ReportDumpEnd(TransferContext& ctx, DumpOutcome::End end, int32_t droppedBy
   outcome.doubtful = LogSysexSummary(ctx.events, s.DataBuffer.data(), s.DataLength);
   ctx.events.progressChanged({});
   outcome.data = std::span<const uint8_t>(s.DataBuffer.data(), static_cast<std::size_t>(s.DataLength));
-  outcome.blocks = s.BlockEnds;
+  outcome.blocks = s.CapturedBlockEnds;
   outcome.droppedBytes = droppedBytes;
   ctx.events.dumpEnded(outcome);
 }
@@ -44,7 +44,7 @@ void ReportDumpProgress(TransferContext& ctx) {
   TransferProgress progress;
   progress.activity = Activity::Dump;
   progress.bytes = s.DataLength;
-  progress.blocks = s.BlockEnds;
+  progress.blocks = s.CapturedBlockEnds;
   progress.barDone = s.DataLength;
   ctx.events.progressChanged(progress);
 }

@@ -31,21 +31,21 @@ namespace {
 
 void EndWrite(TransferContext& ctx) {
   TransferState& s = ctx.state;
-  // DataCursor counts the bytes handed to the engine, WriteTotal what the
+  // DataCursor counts the bytes handed to the engine, Write.total what the
   // write was to send. Even with nothing left unsent the last chunk's
   // SendDone never came, so the write is not known to be complete.
   const int32_t handed = s.DataCursor;
-  const int32_t unsent = s.WriteTotal > handed ? s.WriteTotal - handed : 0;
+  const int32_t unsent = s.Write.total > handed ? s.Write.total - handed : 0;
   ctx.log(WriteIncompleteLine(handed, unsent));
   ctx.events.progressChanged({});
   CancelBlockPause(ctx);
-  s.WriteRunning = false;
+  s.Write.running = false;
   s.TransferDone = false;
   WriteOutcome outcome;
   outcome.end = WriteOutcome::End::LinkLost;
   outcome.bytesSent = handed;
   outcome.bytesUnsent = unsent;
-  outcome.blocks = s.BlockEnds;
+  outcome.blocks = s.Write.blockEnds;
   ctx.events.writeEnded(outcome);
 }
 
@@ -76,7 +76,7 @@ std::string WriteIncompleteLine(int32_t handedBytes, int32_t unsentBytes) {
 void EndTransfersOnLinkLoss(TransferContext& ctx) {
   TransferState& s = ctx.state;
   if (s.DumpArmed && !s.TransferDone) EndCaptureCutShort(ctx);
-  if (s.WriteRunning) EndWrite(ctx);
+  if (s.Write.running) EndWrite(ctx);
   s.WriteQueued = false;
   s.SendMode = false;
   s.BlockInFlight = false;

@@ -25,10 +25,10 @@ void ShowProgress(TransferContext& ctx) {
   TransferProgress progress;
   progress.activity = Activity::Write;
   progress.bytes = s.DataCursor;
-  progress.totalBytes = s.WriteTotal;
-  progress.blocks = s.BlockEnds;
-  progress.barDone = s.DataCursor + s.WaitBarDone;
-  progress.barTotal = s.WriteTotal + s.WaitBarTotal;
+  progress.totalBytes = s.Write.total;
+  progress.blocks = s.Write.blockEnds;
+  progress.barDone = s.DataCursor + s.Write.waitBarDone;
+  progress.barTotal = s.Write.total + s.Write.waitBarTotal;
   ctx.events.progressChanged(progress);
 }
 
@@ -39,8 +39,8 @@ void ResumeAfterWait(TransferContext& ctx);
 // write's pace, and the progress bar counts it when it is over.
 void WaitThenResume(TransferContext& ctx, int ms, bool counted) {
   TransferState& s = ctx.state;
-  s.PauseWaiting = true;
-  s.WaitingMs = counted ? ms : 0;
+  s.Write.waiting = true;
+  s.Write.waitingMs = counted ? ms : 0;
   ctx.loop.runAfter(ms, [&ctx] { ResumeAfterWait(ctx); });
 }
 
@@ -52,21 +52,21 @@ void SendChunk(TransferContext& ctx) {
   TransferState& s = ctx.state;
   if (s.Progress <= 0) return;
   const uint8_t* next = s.DataBuffer.data() + s.DataCursor;
-  const ChunkCut cut = NextChunk(next, s.Progress, ctx.options.multiBlocks, s.WritePacing);
+  const ChunkCut cut = NextChunk(next, s.Progress, ctx.options.multiBlocks, s.Write.pace);
   if (!ctx.link.send_block(next, cut.bytes)) {
     WaitThenResume(ctx, kBusyRetryMs, /*counted=*/false);
     return;
   }
   s.BlockInFlight = true;
   s.DataCursor += cut.bytes;
-  s.BlockEnds += cut.blockEnds;
+  s.Write.blockEnds += cut.blockEnds;
   if (cut.endsWrite) {
     s.TransferDone = true;
-    ++s.BlocksSent;
+    ++s.Write.blocksSent;
     ctx.events.alert();
   } else if (cut.endsBlock) {
-    s.PauseDue = true;
-    ++s.BlocksSent;
+    s.Write.pauseDue = true;
+    ++s.Write.blocksSent;
   }
   s.Progress -= cut.bytes;
   LogRemaining(ctx, s.Progress);
@@ -79,16 +79,16 @@ void SendChunk(TransferContext& ctx) {
 // write has ended meanwhile.
 void ResumeAfterWait(TransferContext& ctx) {
   TransferState& s = ctx.state;
-  s.PauseWaiting = false;
-  if (!s.WriteRunning) return;
+  s.Write.waiting = false;
+  if (!s.Write.running) return;
   // Whatever closes the port cancels the wait; should it still come, no
   // byte goes to a port that is gone, and the write ends unfinished.
   if (PortLostMeanwhile(ctx, "the rest was not written.")) {
     EndWriteUnfinished(ctx);
     return;
   }
-  s.WaitBarDone += PauseProgressBytes(s.WaitingMs);
-  s.WaitingMs = 0;
+  s.Write.waitBarDone += PauseProgressBytes(s.Write.waitingMs);
+  s.Write.waitingMs = 0;
   if (!s.BlockInFlight) SendChunk(ctx);
 }
 
@@ -96,7 +96,7 @@ void ResumeAfterWait(TransferContext& ctx) {
 
 void EndWriteUnfinished(TransferContext& ctx) {
   TransferState& s = ctx.state;
-  s.WriteRunning = false;
+  s.Write.running = false;
   DropVerify(s);
   s.SendMode = false;
   s.TransferDone = false;
@@ -106,9 +106,9 @@ void EndWriteUnfinished(TransferContext& ctx) {
 
 void CancelBlockPause(TransferContext& ctx) {
   TransferState& s = ctx.state;
-  s.PauseDue = false;
-  if (!s.PauseWaiting) return;
-  s.PauseWaiting = false;
+  s.Write.pauseDue = false;
+  if (!s.Write.waiting) return;
+  s.Write.waiting = false;
   ctx.loop.runAfter(0, {});
 }
 
@@ -129,16 +129,13 @@ void StartWrite(TransferContext& ctx) {
   EnterWriteLine(ctx.link, ctx.options.converter(), ctx.sleep);
 
   // Running from here on: no chunk may leave before the line is switched.
-  s.WriteRunning = true;
+  // The plan stays; the counts start afresh.
+  WriteRun& run = s.Write;
+  run = WriteRun{.total = run.total, .pace = run.pace, .waitBarTotal = run.waitBarTotal};
+  run.running = true;
   VerifyWriteStarted(s);
   s.DataCursor = 0;
   s.Progress = s.DataLength;
-  s.PauseDue = false;
-  s.PauseWaiting = false;
-  s.WaitingMs = 0;
-  s.BlocksSent = 0;
-  s.BlockEnds = 0;
-  s.WaitBarDone = 0;
   // A block of the test may still be on its way; its SendDone sends the
   // first chunk then.
   if (!s.BlockInFlight) SendChunk(ctx);
@@ -150,7 +147,7 @@ std::optional<ConverterType> SendNextChunk(TransferContext& ctx) {
   s.BlockInFlight = false;
   // Only a write that is running may send or finish; a SendDone of a test
   // block, or of a write the user has cut off, changes nothing.
-  if (!s.WriteRunning) return std::nullopt;
+  if (!s.Write.running) return std::nullopt;
   if (s.TransferDone) {
     const long notSent = s.DataLength - s.DataCursor;
     s.DataLength = 0;
@@ -161,31 +158,31 @@ std::optional<ConverterType> SendNextChunk(TransferContext& ctx) {
       std::snprintf(line, sizeof line, kBytesNotSent, notSent);
       ctx.log(line);
     }
-    const WritePace& pace = s.WritePacing;
-    if (pace.pauseAfterBlockMs > 0) ctx.log(BlocksSentLine(s.BlocksSent, pace.pauseAfterBlockMs));
+    const WritePace& pace = s.Write.pace;
+    if (pace.pauseAfterBlockMs > 0) ctx.log(BlocksSentLine(s.Write.blocksSent, pace.pauseAfterBlockMs));
     if (pace.chunkBytes < kMaxWriteChunkBytes || pace.chunkDelayMs > 0) {
       ctx.log(ChunkPaceLine(pace.chunkBytes, pace.chunkDelayMs));
     }
     WriteOutcome outcome;
     outcome.end = WriteOutcome::End::Completed;
     outcome.bytesSent = s.DataCursor;
-    outcome.blocks = s.BlockEnds;
+    outcome.blocks = s.Write.blockEnds;
     ctx.events.writeEnded(outcome);
     // The controls come back with the finish, once the line is put back:
     // a dump armed before that would run on the write's line settings.
     return ctx.options.converter();
   }
   // The wait's end sends the next chunk; nothing sends it sooner.
-  if (s.PauseWaiting) return std::nullopt;
+  if (s.Write.waiting) return std::nullopt;
   // The chunk has left the line: a slow instrument takes it in, or stores
   // its block, while the front end goes on, and the next chunk follows when
   // the wait is over.
-  if (const int wait = WaitAfterChunk(s.WritePacing, s.PauseDue); wait > 0) {
-    s.PauseDue = false;
+  if (const int wait = WaitAfterChunk(s.Write.pace, s.Write.pauseDue); wait > 0) {
+    s.Write.pauseDue = false;
     WaitThenResume(ctx, wait, /*counted=*/true);
     return std::nullopt;
   }
-  s.PauseDue = false;
+  s.Write.pauseDue = false;
   if (s.DataLength > 0) SendChunk(ctx);
   return std::nullopt;
 }
@@ -193,8 +190,8 @@ std::optional<ConverterType> SendNextChunk(TransferContext& ctx) {
 void FinishWrite(TransferContext& ctx) {
   TransferState& s = ctx.state;
   // Closing the port while the line was being put back ended the write.
-  if (!s.WriteRunning) return;
-  s.WriteRunning = false;
+  if (!s.Write.running) return;
+  s.Write.running = false;
   ctx.events.progressChanged({});
   s.TransferDone = false;
   s.SendMode = false;

@@ -14,8 +14,8 @@ namespace telvano {
 // passed after the previous one's SendDone, on the UI loop's one-shot timer
 // (UiLoop::runAfter): the front end is served as usual meanwhile.
 
-// Starts a write whose WriteTotal, WritePacing and WaitBarTotal are set (see
-// WriteToMemory): switches the line to writing and offers the first chunk.
+// Starts the write that WriteToMemory planned in TransferState::Write:
+// switches the line to writing and offers the first chunk.
 void StartWrite(TransferContext& ctx);
 
 // Ends a write that will not finish: the front end's controls come back and
@@ -25,7 +25,7 @@ void EndWriteUnfinished(TransferContext& ctx);
 // Runs for every SendDone, on the UI thread. When the write's last chunk has
 // gone out it returns the converter type whose write line must now be left;
 // the caller does that on the worker thread (its pauses hold the worker, not
-// the window) and then calls FinishWrite.
+// the front end) and then calls FinishWrite.
 std::optional<ConverterType> SendNextChunk(TransferContext& ctx);
 void FinishWrite(TransferContext& ctx);
 

@@ -10,7 +10,7 @@ void ClearBuffer(TransferState& s) {
   s.DataCursor = 0;
   s.DataLength = 0;
   s.Progress = 0;
-  s.BlockEnds = 0;
+  s.CapturedBlockEnds = 0;
   s.DumpUnsaved = false;
   s.ExpectedBlocks = 0;
 }
@@ -30,7 +30,7 @@ void ResetTransfer(TransferContext& ctx, ResetVariant variant) {
 
   if (variant == ResetVariant::Port) {
     s.SendMode = false;
-    s.WriteRunning = false;
+    s.Write.running = false;
     s.WriteQueued = false;
     s.WriteConfirmed = false;
     // A new connection, or none: no SendDone of the old one is coming.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "transfer/verify_run.h"
-#include "transfer/write_pace.h"
+#include "transfer/write_run.h"
 
 namespace telvano {
 
@@ -42,18 +42,15 @@ struct TransferState {
   std::array<uint8_t, DataBufferSize> DataBuffer{};
   int32_t BaudRate = 0;
 
-  // A memory write has been started and not yet finished (its line not yet
-  // put back). Only such a write's last SendDone runs the finish, so a
-  // SendDone of a test block, or one that comes after the user cut the write
-  // off, never does.
-  bool WriteRunning = false;
   // "Write to memory" was given while a test was still offering its blocks;
   // the write starts when the test ends, so the two never offer blocks at the
   // same time.
   bool WriteQueued = false;
-  // A block has been handed to the engine and its SendDone has not come yet.
-  // The engine drops a block offered meanwhile without notice, so a write
-  // chunk is only ever offered while this is false.
+  // The queued write (WriteQueued) has already passed the look at its data.
+  bool WriteConfirmed = false;
+  // A block has been handed to the engine and its SendDone has not come yet,
+  // a test's or a write's. The engine drops a block offered meanwhile
+  // without notice, so a block is only ever offered while this is false.
   bool BlockInFlight = false;
   // The test chord's Note On has gone out and its Note Off not yet: whatever
   // ends the chord early sends the Note Off first, so no note keeps sounding.
@@ -63,35 +60,14 @@ struct TransferState {
   // first.
   bool DumpUnsaved = false;
 
-  // The bytes the running write sends in all: the whole data, or in
-  // single-block mode up to the first F7. The progress bar's 100 %.
-  int32_t WriteTotal = 0;
-  // The queued write (WriteQueued) has already passed the look at its data.
-  bool WriteConfirmed = false;
-  // The pace of the running write, fixed when it starts: a change of the
-  // options meanwhile is for the next write. Without a pause after each
-  // block the blocks go back to back, in chunks that may span them.
-  WritePace WritePacing;
-  // The chunk in flight ends a block and more follows: its SendDone starts
-  // the pause instead of the next chunk.
-  bool PauseDue = false;
-  // A wait between two chunks runs (a pause after a block, a chunk delay, or
-  // a short wait after the engine was still busy): the UI loop's one-shot
-  // timer holds the rest of the write. Whatever ends the write meanwhile
-  // cancels it.
-  bool PauseWaiting = false;
-  // How long the wait under way lasts; 0 for a wait that the progress bar
-  // does not count (the engine was busy).
-  int32_t WaitingMs = 0;
-  // The running write's blocks handed to the port so far.
-  int32_t BlocksSent = 0;
-  // The waits' share of the progress bar: of the waits over so far, and of
-  // all the waits the write makes (see PlanWrite).
-  long WaitBarDone = 0;
-  long WaitBarTotal = 0;
+  // The memory write: planned by the command, run from StartWrite to its
+  // end (see write_run.h). Its figures stay for the outcome and the check
+  // that follow, until the next write is planned.
+  WriteRun Write;
+
   // The blocks that have ended with their F7 among the bytes the running
-  // capture has stored or the running write has handed to the port.
-  int32_t BlockEnds = 0;
+  // capture has stored (a write counts its own in Write.blockEnds).
+  int32_t CapturedBlockEnds = 0;
   // The blocks the running capture expects (0: unknown). Once they have
   // come, a short silence ends a multi-block capture instead of two
   // seconds.

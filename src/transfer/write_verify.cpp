@@ -38,7 +38,7 @@ void LoadWrittenAgain(TransferContext& ctx) {
   s.DataLength = length;
   s.Progress = length;
   s.DataCursor = 0;
-  s.BlockEnds = 0;
+  s.CapturedBlockEnds = 0;
   s.InBlock = false;
   s.DumpArmed = false;
   s.DumpUnsaved = false;
@@ -135,7 +135,7 @@ void VerifyWriteStarted(TransferState& s) {
   VerifyRun& v = s.Verify;
   if (v.phase != VerifyRun::Phase::Planned) return;
   v.phase = VerifyRun::Phase::AfterWrite;
-  v.written.assign(s.DataBuffer.begin(), s.DataBuffer.begin() + s.WriteTotal);
+  v.written.assign(s.DataBuffer.begin(), s.DataBuffer.begin() + s.Write.total);
 }
 
 void DropVerify(TransferState& s) {
@@ -150,7 +150,7 @@ bool VerifyWriteFinished(TransferContext& ctx) {
   TransferState& s = ctx.state;
   VerifyRun& v = s.Verify;
   if (v.phase != VerifyRun::Phase::AfterWrite) return false;
-  const int pause = s.WritePacing.pauseAfterBlockMs;
+  const int pause = s.Write.pace.pauseAfterBlockMs;
   v.phase = VerifyRun::Phase::Settling;
   v.settleTicks = Ticks(pause > 0 ? pause : kVerifySettleMs);
   ctx.loop.startTicking();

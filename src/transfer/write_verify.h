@@ -29,7 +29,7 @@ struct VerifyRequest {
 void PlanVerify(TransferState& s, const VerifyRequest& verify);
 
 // The planned check follows the write that starts now, of the first
-// WriteTotal bytes of the buffer.
+// Write.total bytes of the buffer.
 void VerifyWriteStarted(TransferState& s);
 // The write ended without completing (stopped, refused, the port lost): no
 // check follows.

@@ -63,7 +63,7 @@ TEST_P(LinkLostDuringQuestion, TheCommandEndsWithTheClosedStateAndSaysSo) {
   EXPECT_TRUE(link.blocks.empty()) << "nothing was sent";
   EXPECT_FALSE(state.DumpArmed);
   EXPECT_FALSE(state.SendMode);
-  EXPECT_FALSE(state.WriteRunning);
+  EXPECT_FALSE(state.Write.running);
   EXPECT_EQ(window.texts[Control::Button_Open], "Open");
   EXPECT_TRUE(window.isEnabled(Control::Button_Open));
   EXPECT_EQ(window.commandControlsEnabled(), std::vector<bool>(7, true));

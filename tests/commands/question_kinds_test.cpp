@@ -66,7 +66,7 @@ TEST_F(QuestionKinds, EachCommandAsksItsOwnKindAndNoLeavesEverythingAsItWas) {
        },
        [&] {
          EXPECT_TRUE(link.blocks.empty());
-         EXPECT_FALSE(state.WriteRunning);
+         EXPECT_FALSE(state.Write.running);
        }},
   };
   openPort();

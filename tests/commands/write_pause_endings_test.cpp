@@ -47,12 +47,12 @@ TEST_P(WritePauseEndingTest, CancelsThePauseAndSendsNothingMore) {
   const auto after = f.window.effectsSince(mark);
   EXPECT_NE(std::find(after.begin(), after.end(), "run-after cancel"), after.end());
   EXPECT_FALSE(f.window.waitingTask);
-  EXPECT_FALSE(f.state.PauseWaiting);
+  EXPECT_FALSE(f.state.Write.waiting);
   f.window.processPendingWork();
   EXPECT_EQ(f.link.blocks.size(), 1u) << "nothing sent after the ending";
   EXPECT_EQ(f.state.PortOpen, ending.portStaysOpen);
   if (!ending.portStaysOpen) {
-    EXPECT_FALSE(f.state.WriteRunning);
+    EXPECT_FALSE(f.state.Write.running);
   }
 }
 
@@ -84,7 +84,7 @@ TEST(WritePauseEnding, ATaskThatStillComesAfterThePortWentSendsNothing) {
   ASSERT_TRUE(f.window.runWaitingTask());
   EXPECT_EQ(f.link.blocks.size(), 1u);
   EXPECT_EQ(f.window.log.back(), " The port was closed meanwhile: the rest was not written. ");
-  EXPECT_FALSE(f.state.WriteRunning);
+  EXPECT_FALSE(f.state.Write.running);
   EXPECT_EQ(f.window.commandControlsEnabled(), std::vector<bool>(7, true));
   EXPECT_EQ(f.window.progress, (FakeWindow::Progress{0, 0}));
 }

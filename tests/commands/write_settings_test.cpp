@@ -116,7 +116,7 @@ TEST(WriteSettings, VerifyAfterWriteAsksWithTheTypedRequestOrWritesNothing) {
     f.load(DumpOfBlocks({20, 20}));
     f.window.texts[Control::Edit_Data] = c.typed;
     Bt_StoreClick(f.ctx);
-    EXPECT_EQ(f.state.WriteRunning || !f.link.blocks.empty(), c.writes);
+    EXPECT_EQ(f.state.Write.running || !f.link.blocks.empty(), c.writes);
     EXPECT_EQ(f.state.Verify.running(), c.writes);
     if (c.writes) {
       EXPECT_EQ(f.state.Verify.request, (std::vector<uint8_t>{0xF0, 0x43, 0x20, 0x09, 0xF7}));

@@ -153,7 +153,7 @@ TEST_F(SynthFlows, WrittenFileIsConfirmedByTheSynthesizer) {
   EXPECT_EQ(field(*received, "bytes"), "3540");
   EXPECT_EQ(field(*received, "blocks"), "3");
   EXPECT_EQ(simLine("compare:"), std::optional<std::string>("compare: match"));
-  ASSERT_TRUE(ServeUntil([&] { return !h.state->WriteRunning; }));
+  ASSERT_TRUE(ServeUntil([&] { return !h.state->Write.running; }));
   EXPECT_TRUE(h.logHas(" Memory bulk loading completed. "));
   EXPECT_TRUE(h.form->Button2->isEnabled());
 }
@@ -209,7 +209,7 @@ TEST_F(SynthFlows, ClosingDuringAWriteEndsItAndTheNextWriteIsWhole) {
   ASSERT_TRUE(ServeUntil([&] { return h.state->Progress < 100000; }, 20000));
   closePort();
   EXPECT_FALSE(h.state->SendMode);
-  EXPECT_FALSE(h.state->WriteRunning);
+  EXPECT_FALSE(h.state->Write.running);
   EXPECT_TRUE(h.form->Bt_Store->isEnabled());
   const auto partial = simLine("compare:");
   ASSERT_TRUE(partial);
@@ -239,7 +239,7 @@ TEST_F(SynthFlows, ASlowSynthesizerLosesBlocksUnlessTheWritePausesAfterEach) {
   const auto partial = simLine("compare:");
   ASSERT_TRUE(partial);
   EXPECT_NE(*partial, "compare: match");
-  ASSERT_TRUE(ServeUntil([&] { return !h.state->WriteRunning; }));
+  ASSERT_TRUE(ServeUntil([&] { return !h.state->Write.running; }));
 
   // As the user sets it: the box's own change.
   h.form->SpinEdit_Pause->setValue(150);
@@ -251,7 +251,7 @@ TEST_F(SynthFlows, ASlowSynthesizerLosesBlocksUnlessTheWritePausesAfterEach) {
   EXPECT_EQ(field(*received, "blocks"), "5");
   EXPECT_EQ(simLine("dropped:"), std::optional<std::string>("dropped: blocks=0"));
   EXPECT_EQ(simLine("compare:"), std::optional<std::string>("compare: match"));
-  ASSERT_TRUE(ServeUntil([&] { return !h.state->WriteRunning; }));
+  ASSERT_TRUE(ServeUntil([&] { return !h.state->Write.running; }));
   EXPECT_TRUE(h.logHas(" Memory bulk loading completed. "));
   EXPECT_TRUE(h.logHas(" 5 blocks sent, 150 ms pause after each "));
   EXPECT_TRUE(h.form->Bt_Store->isEnabled());

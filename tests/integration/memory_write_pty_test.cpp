@@ -83,13 +83,13 @@ TEST(MemoryWriteOverPty, EveryByteArrivesUnchangedAndInOrder) {
   Bt_StoreClick(rig.ctx);
   std::vector<uint8_t> received;
   const auto end = std::chrono::steady_clock::now() + 10s;
-  while ((rig.state->WriteRunning || received.size() < data.size()) &&
+  while ((rig.state->Write.running || received.size() < data.size()) &&
          std::chrono::steady_clock::now() < end) {
     rig.ui.runPending();
     rig.pty.readInto(received, data.size(), 5ms);
   }
   EXPECT_EQ(received, data);
-  EXPECT_FALSE(rig.state->WriteRunning);
+  EXPECT_FALSE(rig.state->Write.running);
   EXPECT_EQ(rig.window.log.back(), " Memory bulk loading completed. ");
   EXPECT_EQ(rig.window.commandControlsEnabled(), std::vector<bool>(7, true));
 }

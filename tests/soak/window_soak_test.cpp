@@ -628,11 +628,11 @@ class WindowSoak : public ::testing::Test {
 
     if (cut == Cut::Close) {
       inject("close during write");
-      ServeUntil([&] { return peer_->receivedCount() >= before + cutAt || !h.state->WriteRunning; }, 10000);
-      if (!h.state->WriteRunning) note("(write ended before the close)");
+      ServeUntil([&] { return peer_->receivedCount() >= before + cutAt || !h.state->Write.running; }, 10000);
+      if (!h.state->Write.running) note("(write ended before the close)");
       click(h.form->Button_Open);
       check(!h.state->PortOpen, "write: Close did not close");
-      check(!h.state->WriteRunning, "write: still running after Close");
+      check(!h.state->Write.running, "write: still running after Close");
       serve(30);
       check(IsPrefixOf(line(), expected), "bytes: a cut write's line is no prefix of the data: " + Hex(line()));
       lineBefore_ = peer_->receivedCount();
@@ -640,12 +640,12 @@ class WindowSoak : public ::testing::Test {
     }
     if (cut == Cut::HangUp) {
       step("write: hang-up seen", 10000, [&] { return peer_->hungUp() && lost(); });
-      check(!h.state->WriteRunning, "write: still running after the hang-up");
+      check(!h.state->Write.running, "write: still running after the hang-up");
       check(IsPrefixOf(line(), expected), "bytes: a cut write's line is no prefix of the data: " + Hex(line()));
       return false;
     }
     // Long enough for a write at the slowest converter's pauses.
-    step("write: end", 10000, [&] { return !h.state->WriteRunning; });
+    step("write: end", 10000, [&] { return !h.state->Write.running; });
     check(h.logHas(kWriteCompleted), "write: no completed line");
     step("write: bytes arrive", 3000, [&] { return peer_->receivedCount() >= before + expected.size(); });
     check(line() == expected, "bytes: the synthesizer received " + std::to_string(line().size()) +

@@ -38,7 +38,7 @@ struct WriteFixture : TransferFixture {
   // Runs the whole write: every chunk's SendDone, then one more.
   void runWrite() {
     Bt_StoreClick(ctx);
-    for (int guard = 0; guard < 20000 && (state.WriteRunning || link.writePending); ++guard) {
+    for (int guard = 0; guard < 20000 && (state.Write.running || link.writePending); ++guard) {
       sendDone();
     }
   }
@@ -66,7 +66,7 @@ struct PacedWrite : WriteFixture {
 
   void run(int lineMs = 5) {
     Bt_StoreClick(ctx);
-    for (int guard = 0; guard < 20000 && (state.WriteRunning || link.writePending); ++guard) {
+    for (int guard = 0; guard < 20000 && (state.Write.running || link.writePending); ++guard) {
       if (link.writePending) {
         link.nowMs += lineMs;
         sendDoneAt.push_back(link.nowMs);

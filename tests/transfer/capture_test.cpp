@@ -212,7 +212,7 @@ TEST(Capture, MultiBlockDumpOfKnownBlocksEndsSoonAfterTheLastOne) {
   EXPECT_FALSE(f.state.TransferDone);
   Timer1Timer(f.ctx);
   EXPECT_TRUE(f.state.TransferDone);
-  EXPECT_EQ(f.state.BlockEnds, 3);
+  EXPECT_EQ(f.state.CapturedBlockEnds, 3);
 }
 
 // The buffer limit: a chunk that starts below it is stored whole, the next

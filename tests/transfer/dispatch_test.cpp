@@ -56,7 +56,7 @@ TEST(Dispatch, WhileDroppingDataIsReleasedAndWritesStayStill) {
   DispatchFixture f;
   f.openPort();
   f.link.received = {0x90, 0x3C};
-  f.state.WriteRunning = true;
+  f.state.Write.running = true;
   f.state.TransferDone = true;
   f.options.rtsHandshake = true;
   f.ui.setDropping(true);

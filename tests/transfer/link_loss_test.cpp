@@ -122,14 +122,14 @@ TEST_P(WriteLossTest, SaysHowFarItGotAndNeverThatItCompleted) {
   // Plain bytes, not SysEx: the write asks whether to go on.
   f.window.yesNoAnswers = {true};
   Bt_StoreClick(f.ctx);
-  ASSERT_TRUE(f.state.WriteRunning);
+  ASSERT_TRUE(f.state.Write.running);
   for (int i = 0; i < c.sendDonesBeforeLoss; ++i) f.sendDone();
 
   EndTransfersOnLinkLoss(f.ctx);
 
   ASSERT_FALSE(f.window.log.empty());
   EXPECT_EQ(f.window.log.back(), c.line);
-  EXPECT_FALSE(f.state.WriteRunning);
+  EXPECT_FALSE(f.state.Write.running);
   EXPECT_FALSE(f.state.SendMode);
   // A late SendDone from the lost connection neither sends nor completes.
   const std::size_t blocks = f.link.blocks.size();

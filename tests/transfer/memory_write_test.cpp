@@ -143,7 +143,7 @@ TEST_P(WriteLineTest, SwitchesTheLineAroundTheWrite) {
   f.load(Plain(300));
   Bt_StoreClick(f.ctx);
   // Each block takes 10 ms on the line here.
-  while (f.state.WriteRunning) {
+  while (f.state.Write.running) {
     f.link.nowMs += 10;
     f.sendDone();
   }

@@ -130,7 +130,7 @@ TEST(TestTransmission, WriteGivenDuringTheChordStartsAfterItAndLosesNothing) {
   };
   Button_SendClick(f.ctx);
   // Let the rest of the write run.
-  for (int guard = 0; guard < 100 && (f.state.WriteRunning || f.link.writePending); ++guard) {
+  for (int guard = 0; guard < 100 && (f.state.Write.running || f.link.writePending); ++guard) {
     f.link.completeSend();
     f.dispatch.OnSerialEvent(f.link, ToCode(SerialEvent::SendDone));
   }

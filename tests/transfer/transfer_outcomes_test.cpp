@@ -143,7 +143,7 @@ TEST(TransferOutcomes, ACompletedWriteReportsItsBytesAndBlocksAndItsProgressCoun
   data[259] = 0xF7;
   f.load(data);
   Bt_StoreClick(f.ctx);
-  for (int guard = 0; guard < 100 && (f.state.WriteRunning || f.link.writePending); ++guard) {
+  for (int guard = 0; guard < 100 && (f.state.Write.running || f.link.writePending); ++guard) {
     f.sendDone();
     f.window.runWaitingTask();
   }
@@ -180,7 +180,7 @@ TEST(TransferOutcomes, AStoppedWriteLeavesItsLineAndSaysHowFarItGot) {
   EXPECT_EQ(f.window.writeEnds[0].bytesSent, 256);
   EXPECT_EQ(f.window.writeEnds[0].bytesUnsent, 44);
   EXPECT_EQ(f.link.blocks.size(), blocksBefore) << "no chunk after the stop";
-  EXPECT_FALSE(f.state.WriteRunning);
+  EXPECT_FALSE(f.state.Write.running);
   EXPECT_EQ(f.window.log.back(),
             " Memory write incomplete: 256 bytes handed to the port, 44 bytes not sent ");
   // The RTS converter's line is back at its reading speed.

@@ -107,12 +107,12 @@ TEST(WriteQuestion, NoSendsNothingAndKeepsTheDataLoaded) {
   EXPECT_TRUE(f.link.blocks.empty());
   EXPECT_EQ(f.state.DataLength, static_cast<int32_t>(data.size()));
   EXPECT_TRUE(f.state.SendMode);
-  EXPECT_FALSE(f.state.WriteRunning);
+  EXPECT_FALSE(f.state.Write.running);
   EXPECT_EQ(f.window.commandControlsEnabled(), controls);
   // Asked again, Yes writes it all.
   f.window.yesNoAnswers.push_back(true);
   Bt_StoreClick(f.ctx);
-  while (f.state.WriteRunning) f.sendDone();
+  while (f.state.Write.running) f.sendDone();
   EXPECT_EQ(f.link.allBytes(), data);
 }
 
@@ -145,7 +145,7 @@ TEST(WriteProgress, FillsWithTheShareHandedOverThenEmptiesAtTheFinish) {
   data.back() = 0xF7;
   f.load(data);
   Bt_StoreClick(f.ctx);
-  while (f.state.WriteRunning) f.sendDone();
+  while (f.state.Write.running) f.sendDone();
   EXPECT_EQ(f.window.progressCalls,
             (std::vector<Progress>{{128, 300}, {256, 300}, {300, 300}, {0, 0}}));
 }
@@ -157,7 +157,7 @@ TEST(WriteProgress, SingleBlockModeCountsOnlyTheFirstBlock) {
   block.back() = 0xF7;
   f.load(Join({block, block}));
   Bt_StoreClick(f.ctx);
-  while (f.state.WriteRunning) f.sendDone();
+  while (f.state.Write.running) f.sendDone();
   EXPECT_EQ(f.window.progressCalls, (std::vector<Progress>{{128, 150}, {150, 150}, {0, 0}}));
   EXPECT_EQ(f.window.log.back(),
             " 150 bytes after the first block were not sent (tick multi blocks to send all) ");

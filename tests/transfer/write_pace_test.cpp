@@ -163,7 +163,7 @@ TEST(WritePace, AChunkTheEngineDoesNotTakeIsOfferedAgain) {
   // The engine is free again.
   f.link.completeSend();
   f.window.runWaitingTask();
-  for (int guard = 0; guard < 100 && (f.state.WriteRunning || f.link.writePending); ++guard) {
+  for (int guard = 0; guard < 100 && (f.state.Write.running || f.link.writePending); ++guard) {
     if (f.link.writePending) {
       f.sendDone();
     } else if (!f.window.runWaitingTask()) {

@@ -77,8 +77,8 @@ TEST_P(WritePauseTest, BlocksEndChunksAndWaitForThePause) {
   EXPECT_EQ(std::vector<std::string>(f.window.log.end() - static_cast<long>(c.endLines.size()),
                                      f.window.log.end()),
             c.endLines);
-  EXPECT_FALSE(f.state.WriteRunning);
-  EXPECT_FALSE(f.state.PauseWaiting);
+  EXPECT_FALSE(f.state.Write.running);
+  EXPECT_FALSE(f.state.Write.waiting);
   EXPECT_EQ(f.window.commandControlsEnabled(), std::vector<bool>(7, true));
 }
 
@@ -124,7 +124,7 @@ TEST(WritePause, NothingLeavesBeforeThePauseIsOver) {
   f.sendDone();
   f.window.processPendingWork();
   EXPECT_EQ(f.link.blocks.size(), 1u);
-  EXPECT_TRUE(f.state.PauseWaiting);
+  EXPECT_TRUE(f.state.Write.waiting);
   // The option changed meanwhile is for the next write.
   f.options.pauseAfterBlockMs = 0;
   ASSERT_TRUE(f.window.runWaitingTask());

@@ -34,14 +34,14 @@ struct VerifyFixture : WriteFixture {
     load(data);
     const VerifyRequest verify{kRequest, timeoutMs};
     WriteToMemory(ctx, &verify);
-    for (int guard = 0; guard < 100 && (state.WriteRunning || link.writePending); ++guard) {
+    for (int guard = 0; guard < 100 && (state.Write.running || link.writePending); ++guard) {
       if (link.writePending) {
         sendDone();
       } else if (!window.runWaitingTask()) {
         break;
       }
     }
-    ASSERT_FALSE(state.WriteRunning);
+    ASSERT_FALSE(state.Write.running);
     ASSERT_EQ(window.writeEnds.size(), 1u);
     // The line settles 500 ms before the request.
     const std::size_t sentBefore = link.blocks.size();
@@ -176,7 +176,7 @@ TEST(VerifyAfterWrite, AWriteThatDoesNotRunLeavesNoCheckBehind) {
   f.window.yesNoAnswers.assign({false});
   const VerifyRequest verify{kRequest, 1000};
   WriteToMemory(f.ctx, &verify);
-  EXPECT_FALSE(f.state.WriteRunning);
+  EXPECT_FALSE(f.state.Write.running);
   EXPECT_FALSE(f.state.Verify.running());
   // The next write, without a check, asks nothing afterwards.
   f.load(Bank());

@@ -148,7 +148,7 @@ TEST_F(LostLinkTest, WriteEndsIncompleteAndNeverSaysCompleted) {
   loseLink();
 
   expectShownClosed();
-  EXPECT_FALSE(state->WriteRunning);
+  EXPECT_FALSE(state->Write.running);
   EXPECT_FALSE(logHas(kWriteCompleted));
   bool incompleteLine = false;
   for (const auto& line : log()) {
