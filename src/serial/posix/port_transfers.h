@@ -8,6 +8,10 @@
 
 namespace telvano {
 
+// Plain POSIX: poll() on the device's descriptor, through the wait of the
+// system's WorkerEvents (PortWatch, PortReady), which each system gives in
+// its own folder with the wake-up channel it has (an eventfd on Linux).
+//
 // The transfers of a connection (a read, a write, a wait for a modem-status
 // change), each started once and then moved on by the worker between its
 // waits: it polls the port, reads and writes without blocking, and signals
@@ -24,7 +28,7 @@ namespace telvano {
 // later than its last byte came, and the 80 ms of silence are counted from
 // the gathered bytes' read.
 // A write is complete once its bytes have left the computer, not when write()
-// took them: Linux queues them in the driver, and the RTS converter's line is
+// took them: the kernel queues them in the driver, and the RTS converter's line is
 // switched to another speed right after the last block's completion.
 class PortTransfers {
  public:
@@ -34,7 +38,7 @@ class PortTransfers {
   // How often the output queue is asked while the last bytes drain: one byte
   // at 19200 Bd takes about half a millisecond.
   static constexpr std::chrono::milliseconds kDrainPoll{2};
-  // Linux has no readiness descriptor for the modem inputs; they are sampled.
+  // A tty has no readiness descriptor for the modem inputs; they are sampled.
   static constexpr std::chrono::milliseconds kStatusPoll{10};
 
   explicit PortTransfers(WorkerEvents& events) : events_(events) {}

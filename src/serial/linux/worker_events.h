@@ -10,7 +10,9 @@ namespace telvano {
 // The worker's seven events (worker_event_index.h) on Linux. The worker
 // must sleep on the port and on the events at once, so the
 // events share one eventfd that every signal from another thread writes to,
-// and the wait polls it together with the port's descriptor.
+// and the wait polls it together with the port's descriptor. The eventfd (one
+// counter, written and read eight bytes at a time) is Linux's own; the wait's
+// shape (PortWatch, PortReady) is what posix/port_transfers.h polls by.
 class WorkerEvents : public WorkerEventIndex {
  public:
   // wait() results that are not an event index.
