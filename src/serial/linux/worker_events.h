@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 
+#include "serial/system_contract.h"
 #include "serial/worker_event_index.h"
 
 namespace telvano {
@@ -70,5 +71,10 @@ class WorkerEvents : public WorkerEventIndex {
   std::array<std::atomic<bool>, kCount> signalled_{};
   int wake_fd_ = -1;
 };
+
+// The engine calls nothing of WorkerEvents but what the one declaration
+// for every system (system_contract.h) names; the compiler holds this
+// system's class to it.
+static_assert(WorkerEventsContract<WorkerEvents>);
 
 }  // namespace telvano

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "serial/serial_device.h"
+#include "serial/system_contract.h"
 #include "serial/worker_events.h"
 
 namespace telvano {
@@ -105,5 +106,10 @@ class PortTransfers {
   uint32_t status_events_ = 0;
   Clock::time_point next_status_check_{};
 };
+
+// The engine calls nothing of PortTransfers but what the one declaration
+// for every system (system_contract.h) names; the compiler holds this
+// system's class to it.
+static_assert(PortTransfersContract<PortTransfers, WorkerEvents, SerialDevice>);
 
 }  // namespace telvano

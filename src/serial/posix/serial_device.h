@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "serial/line_settings.h"
+#include "serial/system_contract.h"
 
 namespace telvano {
 
@@ -62,5 +63,10 @@ class SerialDevice {
   // 0 when the device cannot tell. OpenCauseOf sorts it for the user.
   virtual int last_error() const { return 0; }
 };
+
+// The engine calls nothing of SerialDevice but what the one declaration
+// for every system (system_contract.h) names; the compiler holds this
+// system's class to it.
+static_assert(SerialDeviceContract<SerialDevice>);
 
 }  // namespace telvano
