@@ -35,10 +35,12 @@ namespace telvano {
 // itself at each open_port: both buffers are members.
 //
 // The engine is one code on every system. What a system gives of its own
-// lives in its folder (posix/, win32/), chosen by the build: the device
-// (SerialDevice), the events and the worker's wait (WorkerEvents), and the
-// transfers with the read rule where the port does not keep it itself
-// (PortTransfers).
+// lives in its folders (linux/ and posix/, win32/), chosen by the build: the
+// device (SerialDevice), the events and the worker's wait (WorkerEvents), and
+// the transfers with the read rule where the port does not keep it itself
+// (PortTransfers). What the engine asks of these three is declared once, as
+// concepts in system_contract.h, and each system's headers are checked
+// against them.
 class Tserial_event final : public SerialLink {
  public:
   // The engine on the system's serial devices.

@@ -1,10 +1,11 @@
 #include "cli/interrupt_signals.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <stdexcept>
+
+#include "cli/posix/nonblocking_pipe.h"
 
 namespace telvano {
 
@@ -22,7 +23,7 @@ void OnSignal(int) {
 }  // namespace
 
 InterruptSignals::InterruptSignals() {
-  if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (g_pipe[0] < 0 && !OpenNonBlockingPipe(g_pipe)) {
     throw std::runtime_error("no pipe for the signals");
   }
   struct sigaction action {};

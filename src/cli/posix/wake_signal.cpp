@@ -1,17 +1,18 @@
 #include "cli/wake_signal.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
 
+#include "cli/posix/nonblocking_pipe.h"
+
 namespace telvano {
 
 WakeSignal::WakeSignal() {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe for the main loop");
+  if (!OpenNonBlockingPipe(fds)) throw std::runtime_error("no pipe for the main loop");
   handle_ = fds[0];
   notifyEnd_ = fds[1];
 }

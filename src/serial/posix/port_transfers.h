@@ -4,10 +4,15 @@
 #include <cstdint>
 
 #include "serial/serial_device.h"
+#include "serial/system_contract.h"
 #include "serial/worker_events.h"
 
 namespace telvano {
 
+// Plain POSIX: poll() on the device's descriptor, through the wait of the
+// system's WorkerEvents (PortWatch, PortReady), which each system gives in
+// its own folder with the wake-up channel it has (an eventfd on Linux).
+//
 // The transfers of a connection (a read, a write, a wait for a modem-status
 // change), each started once and then moved on by the worker between its
 // waits: it polls the port, reads and writes without blocking, and signals
@@ -24,7 +29,7 @@ namespace telvano {
 // later than its last byte came, and the 80 ms of silence are counted from
 // the gathered bytes' read.
 // A write is complete once its bytes have left the computer, not when write()
-// took them: Linux queues them in the driver, and the RTS converter's line is
+// took them: the kernel queues them in the driver, and the RTS converter's line is
 // switched to another speed right after the last block's completion.
 class PortTransfers {
  public:
@@ -34,7 +39,7 @@ class PortTransfers {
   // How often the output queue is asked while the last bytes drain: one byte
   // at 19200 Bd takes about half a millisecond.
   static constexpr std::chrono::milliseconds kDrainPoll{2};
-  // Linux has no readiness descriptor for the modem inputs; they are sampled.
+  // A tty has no readiness descriptor for the modem inputs; they are sampled.
   static constexpr std::chrono::milliseconds kStatusPoll{10};
 
   explicit PortTransfers(WorkerEvents& events) : events_(events) {}
@@ -101,5 +106,10 @@ class PortTransfers {
   uint32_t status_events_ = 0;
   Clock::time_point next_status_check_{};
 };
+
+// The engine calls nothing of PortTransfers but what the one declaration
+// for every system (system_contract.h) names; the compiler holds this
+// system's class to it.
+static_assert(PortTransfersContract<PortTransfers, WorkerEvents, SerialDevice>);
 
 }  // namespace telvano

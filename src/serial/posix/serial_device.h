@@ -4,12 +4,14 @@
 #include <cstdint>
 
 #include "serial/line_settings.h"
+#include "serial/system_contract.h"
 
 namespace telvano {
 
 // One serial device as the engine's worker drives it: non-blocking reads and
 // writes on a descriptor it can poll, the state of the output queue, and the
-// settings. PosixSerialDevice talks to a tty; tests put a scripted device in
+// settings. Abstract, unlike the Windows one: each POSIX system brings its own
+// tty device (LinuxSerialDevice in linux/), and tests put a scripted device in
 // its place. Only the engine calls it, and never from two threads at once for
 // the same operation; close() and apply() are serialised by the engine.
 class SerialDevice {
@@ -52,7 +54,8 @@ class SerialDevice {
 
   virtual bool modem_status(ModemStatus& status) = 0;
   // The speed the device says it runs at after apply() gave SpeedRounded; a
-  // tty is refused a speed it cannot make (termios2 reads it back), so 0.
+  // Linux tty is refused a speed it cannot make (termios2 reads it back), so
+  // 0.
   virtual int32_t line_speed() const { return 0; }
 
   // The errno of the last open() or configuration step that failed: ENOTTY
@@ -60,5 +63,10 @@ class SerialDevice {
   // 0 when the device cannot tell. OpenCauseOf sorts it for the user.
   virtual int last_error() const { return 0; }
 };
+
+// The engine calls nothing of SerialDevice but what the one declaration
+// for every system (system_contract.h) names; the compiler holds this
+// system's class to it.
+static_assert(SerialDeviceContract<SerialDevice>);
 
 }  // namespace telvano

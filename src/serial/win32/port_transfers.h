@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "serial/serial_device.h"
+#include "serial/system_contract.h"
 #include "serial/worker_events.h"
 
 namespace telvano {
@@ -104,5 +105,10 @@ class PortTransfers {
   uint8_t* read_into_ = nullptr;
   int32_t read_size_ = 0;
 };
+
+// The engine calls nothing of PortTransfers but what the one declaration
+// for every system (system_contract.h) names; the compiler holds this
+// system's class to it.
+static_assert(PortTransfersContract<PortTransfers, WorkerEvents, SerialDevice>);
 
 }  // namespace telvano

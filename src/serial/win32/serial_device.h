@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "serial/line_settings.h"
+#include "serial/system_contract.h"
 
 namespace telvano {
 
@@ -103,5 +104,10 @@ class SerialDevice {
   // Records of transfers a port never gave back: it may still write to them.
   std::vector<std::unique_ptr<Records>> abandoned_;
 };
+
+// The engine calls nothing of SerialDevice but what the one declaration
+// for every system (system_contract.h) names; the compiler holds this
+// system's class to it.
+static_assert(SerialDeviceContract<SerialDevice>);
 
 }  // namespace telvano

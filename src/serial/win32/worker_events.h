@@ -1,5 +1,6 @@
 #pragma once
 
+#include "serial/system_contract.h"
 #include "serial/worker_event_index.h"
 
 namespace telvano {
@@ -46,5 +47,10 @@ class WorkerEvents : public WorkerEventIndex {
 
   void* events_[kCount] = {};
 };
+
+// The engine calls nothing of WorkerEvents but what the one declaration
+// for every system (system_contract.h) names; the compiler holds this
+// system's class to it.
+static_assert(WorkerEventsContract<WorkerEvents>);
 
 }  // namespace telvano

@@ -1,4 +1,4 @@
-#include "serial/posix_serial_device.h"
+#include "serial/linux_serial_device.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -58,9 +58,9 @@ int SetModemLine(int fd, int line, bool on) {
 
 }  // namespace
 
-PosixSerialDevice::~PosixSerialDevice() { close(); }
+LinuxSerialDevice::~LinuxSerialDevice() { close(); }
 
-bool PosixSerialDevice::open(const char* path) {
+bool LinuxSerialDevice::open(const char* path) {
   // Non-blocking: neither the open nor any read or write may wait on the line
   // (no carrier, CTS held off); the worker polls instead.
   error_ = 0;
@@ -89,7 +89,7 @@ bool PosixSerialDevice::open(const char* path) {
   return true;
 }
 
-void PosixSerialDevice::close() {
+void LinuxSerialDevice::close() {
   if (fd_ < 0) return;
   // Unsent bytes would otherwise hold close() until they have gone out, for
   // up to 30 s on a serial port whose CTS is held off.
@@ -101,7 +101,7 @@ void PosixSerialDevice::close() {
   fd_ = -1;
 }
 
-long PosixSerialDevice::read(uint8_t* into, std::size_t max) {
+long LinuxSerialDevice::read(uint8_t* into, std::size_t max) {
   ssize_t n = ::read(fd_, into, max);
   if (n > 0) return n;
   // End of file on a tty means it was hung up.
@@ -109,13 +109,13 @@ long PosixSerialDevice::read(uint8_t* into, std::size_t max) {
   return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
 }
 
-long PosixSerialDevice::write(const uint8_t* from, std::size_t length) {
+long LinuxSerialDevice::write(const uint8_t* from, std::size_t length) {
   ssize_t n = ::write(fd_, from, length);
   if (n >= 0) return n;
   return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
 }
 
-int PosixSerialDevice::output_queue() {
+int LinuxSerialDevice::output_queue() {
   int queued = 0;
   if (ioctl(fd_, TIOCOUTQ, &queued) != 0) return -1;
   if (queued > 0) return queued;
@@ -126,7 +126,7 @@ int PosixSerialDevice::output_queue() {
   return 0;
 }
 
-bool PosixSerialDevice::watch_modem_status(uint32_t mask) {
+bool LinuxSerialDevice::watch_modem_status(uint32_t mask) {
   if (mask == 0) return true;
   // Changes are followed by polling TIOCMGET, so that must work here.
   int lines = 0;
@@ -135,7 +135,7 @@ bool PosixSerialDevice::watch_modem_status(uint32_t mask) {
   return false;
 }
 
-bool PosixSerialDevice::set_byte_reads() {
+bool LinuxSerialDevice::set_byte_reads() {
   termios tio{};
   if (tcgetattr(fd_, &tio) != 0) {
     error_ = errno;
@@ -150,7 +150,7 @@ bool PosixSerialDevice::set_byte_reads() {
   return false;
 }
 
-ApplyResult PosixSerialDevice::apply(const LineSettings& s) {
+ApplyResult LinuxSerialDevice::apply(const LineSettings& s) {
   // A driver that quietly keeps other settings than the ones asked for gives
   // no errno; to the user that is an invalid setting all the same.
   error_ = EINVAL;
@@ -159,7 +159,7 @@ ApplyResult PosixSerialDevice::apply(const LineSettings& s) {
   return result;
 }
 
-ApplyResult PosixSerialDevice::apply_settings(const LineSettings& s) {
+ApplyResult LinuxSerialDevice::apply_settings(const LineSettings& s) {
   tcflag_t format = 0;
   if (s.speed <= 0 || !FormatFlags(s, format)) return ApplyResult::Refused;
   termios tio{};
@@ -211,7 +211,7 @@ ApplyResult PosixSerialDevice::apply_settings(const LineSettings& s) {
   return (dtr == 0 || rts == 0) ? ApplyResult::NoModemLines : ApplyResult::Applied;
 }
 
-bool PosixSerialDevice::modem_status(ModemStatus& status) {
+bool LinuxSerialDevice::modem_status(ModemStatus& status) {
   int lines = 0;
   if (ioctl(fd_, TIOCMGET, &lines) != 0) return false;
   status.ring = (lines & TIOCM_RI) != 0;

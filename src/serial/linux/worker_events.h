@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 
+#include "serial/system_contract.h"
 #include "serial/worker_event_index.h"
 
 namespace telvano {
@@ -10,7 +11,9 @@ namespace telvano {
 // The worker's seven events (worker_event_index.h) on Linux. The worker
 // must sleep on the port and on the events at once, so the
 // events share one eventfd that every signal from another thread writes to,
-// and the wait polls it together with the port's descriptor.
+// and the wait polls it together with the port's descriptor. The eventfd (one
+// counter, written and read eight bytes at a time) is Linux's own; the wait's
+// shape (PortWatch, PortReady) is what posix/port_transfers.h polls by.
 class WorkerEvents : public WorkerEventIndex {
  public:
   // wait() results that are not an event index.
@@ -68,5 +71,10 @@ class WorkerEvents : public WorkerEventIndex {
   std::array<std::atomic<bool>, kCount> signalled_{};
   int wake_fd_ = -1;
 };
+
+// The engine calls nothing of WorkerEvents but what the one declaration
+// for every system (system_contract.h) names; the compiler holds this
+// system's class to it.
+static_assert(WorkerEventsContract<WorkerEvents>);
 
 }  // namespace telvano

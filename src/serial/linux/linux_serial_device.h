@@ -6,12 +6,15 @@ namespace telvano {
 
 // A serial device reached through a Linux tty: termios for the format, the
 // termios2 ioctls for speeds the Bxxx table lacks, TIOCM* for the modem lines.
-class PosixSerialDevice final : public SerialDevice {
+// Its place is linux/, not posix/: termios2, CMSPAR and TIOCSERGETLSR (the
+// UART's shift register, for the drain) are Linux's own, and another Unix
+// sets a speed such as 31250 Bd in a way of its own.
+class LinuxSerialDevice final : public SerialDevice {
  public:
-  PosixSerialDevice() = default;
-  PosixSerialDevice(const PosixSerialDevice&) = delete;
-  PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
-  ~PosixSerialDevice() override;
+  LinuxSerialDevice() = default;
+  LinuxSerialDevice(const LinuxSerialDevice&) = delete;
+  LinuxSerialDevice& operator=(const LinuxSerialDevice&) = delete;
+  ~LinuxSerialDevice() override;
 
   bool open(const char* path) override;
   void close() override;
