@@ -80,7 +80,7 @@ PortSession::PortSession(const CliRequest& request, TransferOptions options)
       state_(std::make_unique<TransferState>()),
       loop_(executor_, signals_.fd()),
       front_(loop_, request.quiet, StandardErrorIsTerminal()),
-      session_(*state_, options_, engine_, executor_, FrontEnd{front_, front_, front_, nullptr},
+      session_(*state_, options_, engine_, executor_, FrontEnd(front_),
                PlainSleep),
       ctx_(session_.context()) {
   loop_.setTick([this] {

@@ -22,14 +22,14 @@ bool ArmDump(TransferContext& ctx) {
   s.TransferDone = false;
   s.DataAfterBlockNoted = false;
   ctx.events.logCleared();
-  ctx.setText(Control::Label4, kLabel4Blank);
+  ctx.events.statusShown("");
   ctx.log(" Run the Bulk Memory Dump function on your MIDI keyboard. ");
   ctx.events.alert();
-  ctx.setCommandControlsEnabled(false);
+  ctx.events.commandsAvailable(false);
   // A synthesizer without a dump button is asked for its dump: "Send test"
   // sends a typed request until the dump begins.
-  ctx.setEnabled(Control::Button_Send, true);
-  ctx.setText(Control::Button_Open, "STOP !");
+  ctx.events.commandAvailable(Command::SendTest, true);
+  ctx.events.portCommandOffers(PortCommandOffer::StopDump);
   return true;
 }
 

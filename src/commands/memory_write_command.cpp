@@ -55,7 +55,7 @@ void WriteToMemory(TransferContext& ctx, const VerifyRequest* verify) {
     if (!s.WriteQueued) {
       s.WriteQueued = true;
       s.WriteConfirmed = true;
-      ctx.setCommandControlsEnabled(false);
+      ctx.events.commandsAvailable(false);
       ctx.log(" Write to memory starts when the test has ended. ");
     }
     return;

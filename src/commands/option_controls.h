@@ -1,7 +1,7 @@
 #pragma once
 
 #include "transfer/transfer_options.h"
-#include "transfer/window_ops.h"
+#include "commands/window_ops.h"
 
 namespace telvano {
 

@@ -1,7 +1,6 @@
 #include "commands/port_opening.h"
 
 #include "files/port_name.h"
-#include "commands/converter_controls.h"
 #include "transfer/link_loss.h"
 #include "transfer/port_open_check.h"
 #include "transfer/reset_transfer.h"
@@ -17,31 +16,13 @@ namespace {
 constexpr int32_t kReceiveChunkSize = 8;
 constexpr int32_t kSettleTicksAfterOpen = 3;
 
-// The window as a closed port shows it, whether the user closed it or the
-// link was lost.
+// A closed port, whether the user closed it or the link was lost.
 void ShowPortClosed(TransferContext& ctx) {
   ctx.state.PortOpen = false;
-  WindowOps* w = ctx.window;
-  if (w == nullptr) return;
-  w->setText(Control::Button_Open, "Open");
-  w->setPortLamp(false);
-  w->setText(Control::Label9, " Closed");
-  w->setEnabled(Control::ComboBox1, true);
-  w->setEnabled(Control::CheckBox1, true);
-  w->setEnabled(Control::RadioGroup1, !ctx.options.virtualCom);
+  ctx.events.portShown(false, ctx.options.converter());
 }
 
-void ShowPortOpen(TransferContext& ctx, ConverterType type) {
-  WindowOps* w = ctx.window;
-  if (w == nullptr) return;
-  ShowOpenConverter(*w, type);
-  w->setText(Control::Button_Open, "Close");
-  w->setPortLamp(true);
-  w->setText(Control::Label9, " Open");
-  w->setEnabled(Control::ComboBox1, false);
-  w->setEnabled(Control::CheckBox1, false);
-  w->setEnabled(Control::RadioGroup1, false);
-}
+void ShowPortOpen(TransferContext& ctx, ConverterType type) { ctx.events.portShown(true, type); }
 
 void CloseLine(TransferContext& ctx) {
   TransferState& s = ctx.state;
@@ -109,7 +90,7 @@ void OpenOrClose(TransferContext& ctx, UnsavedDump unsaved) {
   // The port went by itself: the loss has shown the closed state and kept
   // the dump, which stays (the Yes was to a close that did not happen).
   if (closing && PortLostMeanwhile(ctx, "the dump is kept.")) return;
-  ctx.setEnabled(Control::Button_Open, false);
+  ctx.events.commandAvailable(Command::PortCommand, false);
   if (ctx.state.PortOpen) {
     CloseLine(ctx);
   } else {
@@ -158,8 +139,8 @@ void OnLinkClosed(TransferContext& ctx, bool userClosed) {
   ctx.events.connectionLost();
   // Every command is usable again (each refuses what needs the port); a
   // dump that was kept can be saved.
-  ctx.setCommandControlsEnabled(true);
-  ctx.setEnabled(Control::Button_Open, true);
+  ctx.events.commandsAvailable(true);
+  ctx.events.commandAvailable(Command::PortCommand, true);
 }
 
 std::string RtsLineNotSetLine(const std::string& portName) {

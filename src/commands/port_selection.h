@@ -6,7 +6,7 @@
 
 #include "serial/device_path.h"
 #include "transfer/transfer_options.h"
-#include "transfer/window_ops.h"
+#include "commands/window_ops.h"
 
 namespace telvano {
 

@@ -2,7 +2,7 @@
 
 #include "files/settings_file.h"
 #include "transfer/transfer_options.h"
-#include "transfer/window_ops.h"
+#include "commands/window_ops.h"
 
 namespace telvano {
 

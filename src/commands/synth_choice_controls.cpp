@@ -91,7 +91,7 @@ SynthChosen ComboBox2Change(WindowOps& window, TransferOptions& options, const S
   return {&entry, changed};
 }
 
-bool ArmDumpOf(TransferContext& ctx, const SynthEntry& synth) {
+bool ArmDumpOf(TransferContext& ctx, WindowOps& window, const SynthEntry& synth) {
   if (!ArmDump(ctx)) return false;
   if (!synth.request) {
     ctx.log(PanelDumpLine(synth));
@@ -99,7 +99,7 @@ bool ArmDumpOf(TransferContext& ctx, const SynthEntry& synth) {
   }
   // As the user would after "Memory dump": the request in the field, sent
   // with "Send test" (edited there for another channel, say).
-  const TypedMessages typed = ReadTypedMessages(ctx.window->text(Control::Edit_Data));
+  const TypedMessages typed = ReadTypedMessages(window.text(Control::Edit_Data));
   if (typed.kind != TypedMessages::Kind::SysEx) {
     ctx.log(kNoRequestInTextBox);
     return true;

@@ -7,7 +7,7 @@
 #include "synths/synth_table.h"
 #include "transfer/transfer_context.h"
 #include "transfer/transfer_options.h"
-#include "transfer/window_ops.h"
+#include "commands/window_ops.h"
 
 namespace telvano {
 
@@ -42,7 +42,7 @@ SynthChosen ComboBox2Change(WindowOps& window, TransferOptions& options, const S
 // instrument without a request, a line says how to start the dump on its
 // panel. A field that holds no SysEx sends nothing and says so. True when
 // the capture is armed.
-bool ArmDumpOf(TransferContext& ctx, const SynthEntry& synth);
+bool ArmDumpOf(TransferContext& ctx, WindowOps& window, const SynthEntry& synth);
 
 // What the choice set, for the log: where the request is (or how the dump
 // is started), then the write's pace.

@@ -42,8 +42,8 @@ FileResult LoadSysExFile(TransferContext& ctx, const std::string& path) {
     return opened;
   }
 
-  ctx.setText(Control::Label4, "File to send: " + path + " ");
-  ctx.setCommandControlsEnabled(false);
+  ctx.events.statusShown("File to send: " + path + " ");
+  ctx.events.commandsAvailable(false);
 
   // The length is tested before anything reaches DataBuffer, so a file can
   // never run past its end.
@@ -78,8 +78,8 @@ FileResult LoadSysExFile(TransferContext& ctx, const std::string& path) {
   ctx.events.alert();
   ctx.loop.processPendingWork();
 
-  ctx.setEnabled(Control::Bt_Load, true);
-  ctx.setEnabled(Control::Bt_Store, true);
+  ctx.events.commandAvailable(Command::LoadFile, true);
+  ctx.events.commandAvailable(Command::WriteToMemory, true);
   return FileResult::Done();
 }
 

@@ -25,24 +25,24 @@ void Button_OpenClick(TransferContext& ctx) { OpenOrClosePort(ctx); }
 
 void Button2Click(TransferContext& ctx) { ArmDump(ctx); }
 
-void Bt_LoadClick(TransferContext& ctx) {
+void Bt_LoadClick(TransferContext& ctx, WindowOps& window) {
   if (RefusedWhileTestRuns(ctx)) return;
   if (!RequirePortOpen(ctx)) return;
   ctx.events.logCleared();
-  const std::optional<std::string> chosen = ctx.window->chooseOpenFile(kSysExFileFilter, "");
+  const std::optional<std::string> chosen = window.chooseOpenFile(kSysExFileFilter, "");
   if (chosen) LoadSysExFile(ctx, *chosen);
 }
 
-void Button1Click(TransferContext& ctx) {
+void Button1Click(TransferContext& ctx, WindowOps& window) {
   if (!MaySaveDump(ctx)) return;
   // A cancel keeps the dump: it may be the only copy of the synthesizer's
   // memory.
   const std::optional<std::string> chosen =
-      ctx.window->chooseSaveFile(kSysExFileFilter, kDefaultExtension);
+      window.chooseSaveFile(kSysExFileFilter, kDefaultExtension);
   if (chosen) SaveDump(ctx, *chosen);
 }
 
-void Bt_StoreClick(TransferContext& ctx) {
+void Bt_StoreClick(TransferContext& ctx, WindowOps& window) {
   if (!ctx.options.verifyAfterWrite) {
     WriteToMemory(ctx);
     return;
@@ -50,7 +50,7 @@ void Bt_StoreClick(TransferContext& ctx) {
   // The check asks with the request typed for a dump: checked before
   // anything is written, so that a write is never left unverified by a
   // typing slip.
-  const TypedMessages typed = ReadTypedMessages(ctx.window->text(Control::Edit_Data));
+  const TypedMessages typed = ReadTypedMessages(window.text(Control::Edit_Data));
   if (typed.kind != TypedMessages::Kind::SysEx) {
     ctx.log(kVerifyNeedsRequest);
     ctx.events.alert();
@@ -60,8 +60,8 @@ void Bt_StoreClick(TransferContext& ctx) {
   WriteToMemory(ctx, &verify);
 }
 
-bool Button_SendClick(TransferContext& ctx) {
-  return SendTest(ctx, ctx.window->text(Control::Edit_Data)).sent();
+bool Button_SendClick(TransferContext& ctx, WindowOps& window) {
+  return SendTest(ctx, window.text(Control::Edit_Data)).sent();
 }
 
 void Timer1Timer(TransferContext& ctx) { TimerTick(ctx); }

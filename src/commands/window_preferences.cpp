@@ -57,10 +57,10 @@ FileResult StorePauseAfterBlock(PreferencesFile& file, const TransferOptions& op
   return file.setValue(kPauseAfterBlockKey, std::to_string(options.pauseAfterBlockMs));
 }
 
-FileResult SendTestKeepingText(TransferContext& ctx, PreferencesFile* file) {
+FileResult SendTestKeepingText(TransferContext& ctx, WindowOps& window, PreferencesFile* file) {
   // Read first: the field may be edited while the test serves the window.
-  const std::string text = ctx.window->text(Control::Edit_Data);
-  if (!Button_SendClick(ctx) || file == nullptr) return FileResult::Done();
+  const std::string text = window.text(Control::Edit_Data);
+  if (!Button_SendClick(ctx, window) || file == nullptr) return FileResult::Done();
   return file->setValue(kTestTextKey, text);
 }
 

@@ -3,7 +3,7 @@
 #include "files/preferences_file.h"
 #include "transfer/transfer_context.h"
 #include "transfer/transfer_options.h"
-#include "transfer/window_ops.h"
+#include "commands/window_ops.h"
 
 namespace telvano {
 
@@ -35,6 +35,6 @@ FileResult StoreVerifyAfterWrite(PreferencesFile& file, const TransferOptions& o
 
 // "Send test", keeping the field's text in the file once it went out (the
 // empty text too, when the chord played). The file's result, as above.
-FileResult SendTestKeepingText(TransferContext& ctx, PreferencesFile* file);
+FileResult SendTestKeepingText(TransferContext& ctx, WindowOps& window, PreferencesFile* file);
 
 }  // namespace telvano

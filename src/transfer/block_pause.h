@@ -22,7 +22,7 @@ int32_t CountBlocks(const uint8_t* data, int32_t length);
 // any pause above 0.
 long PauseProgressBytes(int pauseMs);
 
-// What the progress bar shows of a write (WindowOps::setProgress): the bytes
+// What the progress bar shows of a write (TransferProgress::barDone): the bytes
 // handed to the port and the pauses over, of all bytes and pauses. Without
 // pauses these are the bytes alone.
 struct WriteProgressFigures {

@@ -49,7 +49,7 @@ void CaptureChunk(TransferContext& ctx, const uint8_t* bytes, int count) {
       if (IsClockOrSensing(b)) continue;
       if (b == kSysExStart) {
         // The dump has begun: no request may go out in the middle of it.
-        if (!s.InBlock && s.DataLength == 0) ctx.setEnabled(Control::Button_Send, false);
+        if (!s.InBlock && s.DataLength == 0) ctx.events.commandAvailable(Command::SendTest, false);
         s.InBlock = true;
         if (!multi) {
           // A block cut short by a new F0 is dropped: start over.

@@ -20,9 +20,9 @@ void FinishDump(TransferContext& ctx, DumpEnd how) {
   s.TransferDone = true;
   s.DumpUnsaved = s.DataLength > 0;
   if (how == DumpEnd::BlockEnded || s.DataLength != 0) ctx.events.alert();
-  ctx.setEnabled(Control::Button1, true);
-  ctx.setEnabled(Control::Button2, true);
-  ctx.setText(Control::Button_Open, "Close");
+  ctx.events.commandAvailable(Command::SaveDump, true);
+  ctx.events.commandAvailable(Command::MemoryDump, true);
+  ctx.events.portCommandOffers(PortCommandOffer::Close);
 }
 
 void ReportDumpEnd(TransferContext& ctx, DumpOutcome::End end, int32_t droppedBytes) {

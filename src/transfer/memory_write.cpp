@@ -101,7 +101,7 @@ void EndWriteUnfinished(TransferContext& ctx) {
   s.SendMode = false;
   s.TransferDone = false;
   ctx.events.progressChanged({});
-  ctx.setCommandControlsEnabled(true);
+  ctx.events.commandsAvailable(true);
 }
 
 void CancelBlockPause(TransferContext& ctx) {
@@ -116,7 +116,7 @@ void StartWrite(TransferContext& ctx) {
   TransferState& s = ctx.state;
   s.TransferDone = false;
   s.SendMode = true;
-  ctx.setCommandControlsEnabled(false);
+  ctx.events.commandsAvailable(false);
   LogRemaining(ctx, s.DataLength);
   ctx.loop.processPendingWork();
   // The user may have closed the port meanwhile, which drops the data, or
@@ -197,7 +197,7 @@ void FinishWrite(TransferContext& ctx) {
   s.SendMode = false;
   s.DumpArmed = false;
   // A check of the write follows: the commands wait for its verdict.
-  if (!VerifyWriteFinished(ctx)) ctx.setCommandControlsEnabled(true);
+  if (!VerifyWriteFinished(ctx)) ctx.events.commandsAvailable(true);
 }
 
 }  // namespace telvano

@@ -46,15 +46,13 @@ void ResetTransfer(TransferContext& ctx, ResetVariant variant) {
     ctx.events.logCleared();
   }
   ctx.events.progressChanged({});
-  ctx.setText(Control::Edit_Data, "");
-  ctx.setText(Control::Label4, kLabel4Blank);
-
-  for (Control control : kCommandControls) {
-    // The open/close command disabled its own button while it ran.
-    if (variant == ResetVariant::Port && control == Control::CheckBox2) {
-      ctx.setEnabled(Control::Button_Open, true);
-    }
-    ctx.setEnabled(control, true);
+  ctx.events.typedTextCleared();
+  ctx.events.statusShown("");
+  // The open/close command held back its own button while it ran.
+  if (variant == ResetVariant::Port) {
+    ctx.events.commandsAvailableWithPortCommand();
+  } else {
+    ctx.events.commandsAvailable(true);
   }
 }
 

@@ -15,12 +15,10 @@ enum class ResetVariant {
 // unsaved.
 void ClearBuffer(TransferState& s);
 
-// The common reset of the data, the capture flags and the controls. It never
-// changes the caption of Button_Open.
+// The common reset of the data and the capture flags; the front end hears
+// that the typed text and the status line are cleared and the commands are
+// available again (with the port command, in the port variant). It never
+// changes what the port command offers.
 void ResetTransfer(TransferContext& ctx, ResetVariant variant);
-
-// The 49 blanks that Label4 holds when it names no file.
-inline constexpr const char* kLabel4Blank =
-    "                                                 ";
 
 }  // namespace telvano

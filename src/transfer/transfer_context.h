@@ -1,6 +1,8 @@
 #pragma once
 
+#include <concepts>
 #include <functional>
+#include <string>
 
 #include "serial/serial_link.h"
 #include "transfer/questions.h"
@@ -8,54 +10,46 @@
 #include "transfer/transfer_options.h"
 #include "transfer/transfer_state.h"
 #include "transfer/ui_loop.h"
-#include "transfer/window_ops.h"
 
 namespace telvano {
 
 // What a front end gives the core: where its events go, who answers its
-// questions, its UI thread, and the main window when it has one (the command
-// line has none: no control is shown or changed then).
+// questions, and its UI thread. A front end that is all three (the window,
+// the command line's) gives itself.
 struct FrontEnd {
   TransferEvents& events;
   Questions& questions;
   UiLoop& loop;
-  WindowOps* window = nullptr;
 
-  static FrontEnd OfWindow(WindowOps& window) { return {window, window, window, &window}; }
+  FrontEnd(TransferEvents& events, Questions& questions, UiLoop& loop)
+      : events(events), questions(questions), loop(loop) {}
+  template <class AllThree>
+    requires std::derived_from<AllThree, TransferEvents> &&
+             std::derived_from<AllThree, Questions> && std::derived_from<AllThree, UiLoop>
+  FrontEnd(AllThree& front)  // NOLINT: one front end stands for all three
+      : FrontEnd(static_cast<TransferEvents&>(front), static_cast<Questions&>(front),
+                 static_cast<UiLoop&>(front)) {}
 };
 
 // What the handlers of a transfer work on: the one state record, the user's
 // choices, the front end and the serial engine, plus a plain sleep of the
 // calling thread (the pauses of the line switching; tests record them
-// instead). The choices are read from `options`, never from the window.
+// instead). The choices are read from `options`; what the work means for a
+// front end's controls goes out as events.
 struct TransferContext {
   TransferContext(TransferState& state, TransferOptions& options, FrontEnd front,
                   SerialLink& link, std::function<void(int milliseconds)> sleep)
       : state(state), options(options), events(front.events), questions(front.questions),
-        loop(front.loop), window(front.window), link(link), sleep(std::move(sleep)) {}
-  TransferContext(TransferState& state, TransferOptions& options, WindowOps& window,
-                  SerialLink& link, std::function<void(int milliseconds)> sleep)
-      : TransferContext(state, options, FrontEnd::OfWindow(window), link, std::move(sleep)) {}
+        loop(front.loop), link(link), sleep(std::move(sleep)) {}
 
   TransferState& state;
   TransferOptions& options;
   TransferEvents& events;
   Questions& questions;
   UiLoop& loop;
-  WindowOps* window;
   SerialLink& link;
   std::function<void(int milliseconds)> sleep;
 
-  // The window's controls follow the work when there is a window.
-  void setEnabled(Control control, bool enabled) const {
-    if (window != nullptr) window->setEnabled(control, enabled);
-  }
-  void setCommandControlsEnabled(bool enabled) const {
-    if (window != nullptr) window->setCommandControlsEnabled(enabled);
-  }
-  void setText(Control control, const std::string& text) const {
-    if (window != nullptr) window->setText(control, text);
-  }
   void log(const std::string& line) const { events.logLine(LogKind::Message, line); }
 };
 

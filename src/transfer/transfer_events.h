@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "serial/converter.h"
 #include "sysex/dump_comparison.h"
 
 namespace telvano {
@@ -84,9 +85,28 @@ struct VerifyOutcome {
 // The message of a check that found differences, for a message box.
 std::string VerifyDiffersText(const VerifyOutcome& outcome);
 
+// A command whose availability the work changes one at a time (the others
+// come and go together: see TransferEvents::commandsAvailable).
+enum class Command {
+  SendTest,       // send the typed text or the test chord
+  SaveDump,       // save the captured dump to a file
+  MemoryDump,     // arm the capture of a dump
+  LoadFile,       // load a SysEx file to write
+  WriteToMemory,  // write the loaded data
+  PortCommand,    // open, close, or stop the dump (see PortCommandOffer)
+};
+
+// What the port command does when given now.
+enum class PortCommandOffer {
+  Open,      // the port is closed
+  Close,     // the port is open, nothing captured is under way
+  StopDump,  // a capture is armed: the close stops it
+};
+
 // What the core tells a front end as it goes: the log's lines, the progress,
-// and the end of a dump or a write with its outcome. All calls come on the
-// UI thread.
+// the end of a dump or a write with its outcome, and what the work means for
+// the commands a front end offers. All calls come on the UI thread. A front
+// end without controls (the command line) may ignore the last kind.
 class TransferEvents {
  public:
   virtual ~TransferEvents() = default;
@@ -104,6 +124,28 @@ class TransferEvents {
   virtual void verifyEnded(const VerifyOutcome& outcome) { (void)outcome; }
   // The port went away without being closed (the engine reported Closed).
   virtual void connectionLost() {}
+
+  // The commands that a running transfer holds back (all but the port
+  // command) become available or not, together.
+  virtual void commandsAvailable(bool available) { (void)available; }
+  // The port command's own run has ended: every command is available again,
+  // the port command with them.
+  virtual void commandsAvailableWithPortCommand() {}
+  virtual void commandAvailable(Command command, bool available) {
+    (void)command;
+    (void)available;
+  }
+  virtual void portCommandOffers(PortCommandOffer offer) { (void)offer; }
+  // The port is open on this converter, or closed (`converter` is then the
+  // one the options hold).
+  virtual void portShown(bool open, ConverterType converter) {
+    (void)open;
+    (void)converter;
+  }
+  // The status line: what is about to be sent, or nothing (empty text).
+  virtual void statusShown(const std::string& text) { (void)text; }
+  // The typed text (a request, a test text) is cleared with the data.
+  virtual void typedTextCleared() {}
 };
 
 }  // namespace telvano

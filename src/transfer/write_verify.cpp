@@ -47,10 +47,10 @@ void LoadWrittenAgain(TransferContext& ctx) {
   s.ExpectedBlocks = 0;
   s.SendMode = true;
   s.Verify.phase = VerifyRun::Phase::None;
-  ctx.setCommandControlsEnabled(false);
-  ctx.setEnabled(Control::Bt_Load, true);
-  ctx.setEnabled(Control::Bt_Store, true);
-  ctx.setText(Control::Button_Open, "Close");
+  ctx.events.commandsAvailable(false);
+  ctx.events.commandAvailable(Command::LoadFile, true);
+  ctx.events.commandAvailable(Command::WriteToMemory, true);
+  ctx.events.portCommandOffers(PortCommandOffer::Close);
 }
 
 void Report(TransferContext& ctx, VerifyOutcome outcome) {
@@ -101,7 +101,7 @@ void StartVerifyCapture(TransferContext& ctx) {
   v.lastLength = 0;
   v.answer.clear();
   ctx.log(kVerifyAsking);
-  ctx.setText(Control::Button_Open, "STOP !");
+  ctx.events.portCommandOffers(PortCommandOffer::StopDump);
   const TypedMessages request{TypedMessages::Kind::SysEx, v.request, {}};
   if (TransmitTest(ctx, request, {})) return;
   // The request went nowhere: nothing will answer it.

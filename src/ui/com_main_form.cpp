@@ -56,7 +56,7 @@ TForm1::TForm1(Services services)
       executor_(std::make_unique<QtUiExecutor>()),
       window_(std::make_unique<QtWindowOps>(*this, *executor_, *dialogs_, services.preferences)),
       session_(std::make_unique<TransferSession>(state_, options_, engine_, *executor_,
-                                                 FrontEnd::OfWindow(*window_),
+                                                 FrontEnd(*window_),
                                                  PlainSleep)),
       ctx_(session_->context()) {
   buildControls();
@@ -145,7 +145,7 @@ void TForm1::ComboBox1DropDown() {
 void TForm1::RadioGroup1Click() { telvano::RadioGroup1Click(*window_, options_); }
 void TForm1::CheckBox1Click() { telvano::CheckBox1Click(*window_, options_); }
 void TForm1::CheckBox2Click() { telvano::CheckBox2Click(*window_, options_); }
-void TForm1::Button_SendClick() { SayPreferencesFailure(SendTestKeepingText(ctx_, preferences_)); }
+void TForm1::Button_SendClick() { SayPreferencesFailure(SendTestKeepingText(ctx_, *window_, preferences_)); }
 void TForm1::SpinEdit_PauseChange() {
   telvano::SpinEdit_PauseChange(*window_, options_);
   if (preferences_ != nullptr) SayPreferencesFailure(StorePauseAfterBlock(*preferences_, options_));
@@ -174,14 +174,14 @@ void TForm1::SayPreferencesFailure(const FileResult& result) {
 }
 void TForm1::Button2Click() {
   if (synth_ != nullptr) {
-    ArmDumpOf(ctx_, *synth_);
+    ArmDumpOf(ctx_, *window_, *synth_);
   } else {
     telvano::Button2Click(ctx_);
   }
 }
-void TForm1::Button1Click() { telvano::Button1Click(ctx_); }
-void TForm1::Bt_LoadClick() { telvano::Bt_LoadClick(ctx_); }
-void TForm1::Bt_StoreClick() { telvano::Bt_StoreClick(ctx_); }
+void TForm1::Button1Click() { telvano::Button1Click(ctx_, *window_); }
+void TForm1::Bt_LoadClick() { telvano::Bt_LoadClick(ctx_, *window_); }
+void TForm1::Bt_StoreClick() { telvano::Bt_StoreClick(ctx_, *window_); }
 void TForm1::Timer1Timer() {
   telvano::Timer1Timer(ctx_);
   // Ticking on would change nothing but the idle program's wake-ups.

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "transfer/window_ops.h"
+#include "commands/window_ops.h"
 
 class QTimer;
 class QWidget;

@@ -81,7 +81,7 @@ TEST_P(ChordEndedByTheUser, SendsTheNoteOffOnceBeforeThePortCloses) {
   ChordFixture f;
   f.onChordPause = [&f] { GetParam().end(f); };
 
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
 
   ASSERT_EQ(f.link.blocks.size(), 4u);
   EXPECT_EQ(f.link.blocks.back().bytes, kNoteOff);
@@ -115,7 +115,7 @@ TEST_P(ChordEndedByTheUser, OnASlowLineTheNoteOffStillLeavesBeforeThePortCloses)
   f.hookAt = 2;
   f.onChordPause = [&f] { GetParam().end(f); };
 
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
 
   ASSERT_EQ(f.noteOffs(), 1);
   EXPECT_EQ(f.closeCallsAtNoteOff, 0) << "the Note Off left before the port was closed";
@@ -139,7 +139,7 @@ TEST(ChordEnd, ANoteOffThePortDoesNotTakeIsNotLoggedAsSent) {
     }
   };
 
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
 
   EXPECT_EQ(left, 2);
   EXPECT_EQ(f.noteOffs(), 0);
@@ -154,7 +154,7 @@ TEST(ChordEnd, LostPortEndsTheChordWithoutNoteOffOrItsPauses) {
   ChordFixture f;
   f.onChordPause = [&f] { OnLinkClosed(f.ctx, false); };
 
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
 
   EXPECT_EQ(f.noteOffs(), 0);
   EXPECT_EQ(f.noteOffLines(), 0);
@@ -166,7 +166,7 @@ TEST(ChordEnd, LostPortEndsTheChordWithoutNoteOffOrItsPauses) {
 
 TEST(ChordEnd, UntouchedChordStillSendsItsNoteOffOnce) {
   ChordFixture f;
-  EXPECT_TRUE(Button_SendClick(f.ctx));
+  EXPECT_TRUE(Button_SendClick(f.ctx, f.window));
   EXPECT_EQ(f.noteOffs(), 1);
   EXPECT_EQ(f.noteOffLines(), 1);
   EXPECT_EQ(f.link.closeCalls, 0);
@@ -185,7 +185,7 @@ TEST(ChordEnd, ANoteOffThatDoesNotGoOutIsReportedAsNotSent) {
         f.dispatch.OnSerialEvent(f.link, ToCode(SerialEvent::SendDone));
       }
     };
-    EXPECT_FALSE(Button_SendClick(f.ctx));
+    EXPECT_FALSE(Button_SendClick(f.ctx, f.window));
     EXPECT_EQ(f.noteOffs(), 0);
   }
   {
@@ -203,7 +203,7 @@ TEST(ChordEnd, ANoteOffThatDoesNotGoOutIsReportedAsNotSent) {
         ended = EndChordEarly(f.ctx);
       }
     };
-    Button_SendClick(f.ctx);
+    Button_SendClick(f.ctx, f.window);
     EXPECT_FALSE(ended);
     EXPECT_EQ(f.noteOffs(), 0);
   }
@@ -212,7 +212,7 @@ TEST(ChordEnd, ANoteOffThatDoesNotGoOutIsReportedAsNotSent) {
     ChordFixture f;
     bool ended = false;
     f.onChordPause = [&f, &ended] { ended = EndChordEarly(f.ctx); };
-    Button_SendClick(f.ctx);
+    Button_SendClick(f.ctx, f.window);
     EXPECT_TRUE(ended);
     EXPECT_EQ(f.noteOffs(), 1);
   }
@@ -222,7 +222,7 @@ TEST(ChordEnd, ANoteOffThatDoesNotGoOutIsReportedAsNotSent) {
 // while the test runs they are refused, and nothing else happens.
 struct HeldOffCase {
   const char* name;
-  void (*command)(TransferContext&);
+  void (*command)(TransferContext&, WindowOps&);
 };
 
 class HeldOffDuringTest : public ::testing::TestWithParam<HeldOffCase> {};
@@ -235,7 +235,7 @@ TEST_P(HeldOffDuringTest, IsRefusedWithALineAndABeep) {
   f.window.saveAnswers.push_back(std::string("/nonexistent/x.syx"));
   f.state.TestBusy = true;
 
-  GetParam().command(f.ctx);
+  GetParam().command(f.ctx, f.window);
 
   EXPECT_EQ(f.window.effects, (std::vector<std::string>{"log: " + std::string(kWaitForTest), "beep"}));
   EXPECT_FALSE(f.state.DumpArmed);
@@ -244,7 +244,7 @@ TEST_P(HeldOffDuringTest, IsRefusedWithALineAndABeep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, HeldOffDuringTest,
-    ::testing::Values(HeldOffCase{"MemoryDump", &Button2Click},
+    ::testing::Values(HeldOffCase{"MemoryDump", [](TransferContext& c, WindowOps&) { Button2Click(c); }},
                       HeldOffCase{"FileOpen", &Bt_LoadClick},
                       HeldOffCase{"FileSave", &Button1Click}),
     [](const auto& info) { return std::string(info.param.name); });

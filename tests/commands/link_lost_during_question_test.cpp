@@ -33,7 +33,8 @@ struct LostCase {
   // What is in the buffer: a captured dump not yet saved, or a loaded file.
   bool unsavedDump;
   Bytes data;
-  std::function<void(TransferContext&)> command;
+  // A window handler, given the window it acts on.
+  std::function<void(TransferContext&, WindowOps&)> command;
   const char* notDone;  // the end of the line that says what did not happen
 };
 
@@ -56,7 +57,7 @@ class LinkLostDuringQuestion : public ::testing::TestWithParam<LostCase>, public
 
 TEST_P(LinkLostDuringQuestion, TheCommandEndsWithTheClosedStateAndSaysSo) {
   const LostCase& c = GetParam();
-  GetParam().command(ctx);
+  GetParam().command(ctx, window);
 
   EXPECT_FALSE(state.PortOpen);
   EXPECT_TRUE(link.openCalls.empty()) << "the port was not opened";
@@ -75,8 +76,10 @@ TEST_P(LinkLostDuringQuestion, TheCommandEndsWithTheClosedStateAndSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, LinkLostDuringQuestion,
-    ::testing::Values(LostCase{"Close", true, kDump, &Button_OpenClick, "the dump is kept."},
-                      LostCase{"MemoryDump", true, kDump, &Button2Click, "no dump armed."},
+    ::testing::Values(LostCase{"Close", true, kDump, [](TransferContext& c, WindowOps&) { Button_OpenClick(c); },
+                               "the dump is kept."},
+                      LostCase{"MemoryDump", true, kDump, [](TransferContext& c, WindowOps&) { Button2Click(c); },
+                               "no dump armed."},
                       LostCase{"WriteToMemory", false, kDoubtful, &Bt_StoreClick,
                                "nothing written."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -91,7 +94,7 @@ TEST(LinkLostBeforeTheTest, NothingIsSentOrLoggedAsSent) {
     if (f.state.PortOpen) OnLinkClosed(f.ctx, false);
   };
 
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
 
   EXPECT_TRUE(f.link.blocks.empty());
   EXPECT_FALSE(f.state.TestBusy);

@@ -162,7 +162,7 @@ TEST_F(SynthChoiceTest, MemoryDumpArmsThenSendsTheFieldsRequestAndEndsSoonAfterT
   f.openPort();
   const SynthEntry& entry = *choose("twoblocks").entry;
   f.window.texts[Control::Edit_Data] = "F0 3E 13 05 00 40 00 F7";  // device 6, typed over
-  ASSERT_TRUE(ArmDumpOf(f.ctx, entry));
+  ASSERT_TRUE(ArmDumpOf(f.ctx, f.window, entry));
   EXPECT_TRUE(f.state.DumpArmed);
   EXPECT_EQ(f.link.allBytes(), (Bytes{0xF0, 0x3E, 0x13, 0x05, 0x00, 0x40, 0x00, 0xF7}));
   EXPECT_EQ(f.state.ExpectedBlocks, 2);
@@ -183,7 +183,7 @@ TEST_F(SynthChoiceTest, MemoryDumpArmsThenSendsTheFieldsRequestAndEndsSoonAfterT
 TEST_F(SynthChoiceTest, MemoryDumpOfAPanelInstrumentSendsNothingAndSaysHowToStartIt) {
   f.openPort();
   const SynthEntry& entry = *choose("panel").entry;
-  ASSERT_TRUE(ArmDumpOf(f.ctx, entry));
+  ASSERT_TRUE(ArmDumpOf(f.ctx, f.window, entry));
   EXPECT_TRUE(f.state.DumpArmed);
   EXPECT_TRUE(f.link.blocks.empty());
   EXPECT_EQ(f.window.log.back(),
@@ -198,7 +198,7 @@ TEST_F(SynthChoiceTest, MemoryDumpWithNoSysExInTheFieldArmsButSendsNothing) {
     SCOPED_TRACE(text);
     f.state.DumpArmed = false;
     f.window.texts[Control::Edit_Data] = text;
-    ASSERT_TRUE(ArmDumpOf(f.ctx, entry));
+    ASSERT_TRUE(ArmDumpOf(f.ctx, f.window, entry));
     EXPECT_TRUE(f.link.blocks.empty()) << "no chord, no text in place of the request";
     EXPECT_EQ(f.window.log.back(), kNoRequestInTextBox);
   }
@@ -206,7 +206,7 @@ TEST_F(SynthChoiceTest, MemoryDumpWithNoSysExInTheFieldArmsButSendsNothing) {
 
 TEST_F(SynthChoiceTest, MemoryDumpWithThePortClosedSendsNothing) {
   const SynthEntry& entry = *choose("asked").entry;
-  EXPECT_FALSE(ArmDumpOf(f.ctx, entry));
+  EXPECT_FALSE(ArmDumpOf(f.ctx, f.window, entry));
   EXPECT_FALSE(f.state.DumpArmed);
   EXPECT_TRUE(f.link.blocks.empty());
 }

@@ -24,7 +24,7 @@ class SysExLoad : public CommandFixture {
     std::string path = dir / name;
     WriteBytes(path, bytes);
     window.openAnswers.push_back(path);
-    Bt_LoadClick(ctx);
+    Bt_LoadClick(ctx, window);
     return path;
   }
 };
@@ -131,7 +131,7 @@ TEST_F(SysExLoad, FileThatReportsNoSizeIsReadToItsEnd) {
   ASSERT_FALSE(content.empty());
   window.openAnswers.push_back(path);
 
-  Bt_LoadClick(ctx);
+  Bt_LoadClick(ctx, window);
 
   EXPECT_EQ(heldData(), content);
   ASSERT_GE(window.log.size(), 2u);
@@ -163,7 +163,7 @@ TEST_F(SysExLoad, FileThatReportsNoSizeStillMeetsTheLimit) {
     }
     holdData({1, 2, 3});
     window.openAnswers.push_back(path);
-    Bt_LoadClick(ctx);
+    Bt_LoadClick(ctx, window);
     lines = window.effects;
     lines.push_back("held " + std::to_string(state.DataLength));
     lines.push_back(state.SendMode ? "send mode" : "no send mode");
@@ -184,7 +184,7 @@ TEST_F(SysExLoad, ClosedPortOnlyAsksForTheOpenPort) {
   holdData({0xF0, 0x01, 0xF7});
   window.openAnswers.push_back(dir / "never-asked.syx");
 
-  Bt_LoadClick(ctx);
+  Bt_LoadClick(ctx, window);
 
   EXPECT_EQ(window.effects,
             (std::vector<std::string>{"clear", "log:  Open port first ! ", "beep"}));
@@ -214,7 +214,7 @@ TEST_P(SysExLoadNothing, LeavesDataAndControlsAlone) {
   holdData({0xF0, 0x42, 0xF7});
   state.Progress = 3;
 
-  Bt_LoadClick(ctx);
+  Bt_LoadClick(ctx, window);
 
   std::vector<std::string> expected{"clear", "open-dialog"};
   if (!c.reason.empty()) {

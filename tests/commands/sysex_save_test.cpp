@@ -32,7 +32,7 @@ class SysExSave : public CommandFixture {
   // whether the old file at `path` is intact, the folder's names, whether the
   // dump is still held, then the window's effects.
   std::vector<std::string> saveAndReport(const std::string& path, const Bytes& held) {
-    Button1Click(ctx);
+    Button1Click(ctx, window);
     std::string names;
     for (const auto& n : dir.names()) names += n + ",";
     std::vector<std::string> lines = {
@@ -51,7 +51,7 @@ TEST_F(SysExSave, WritesTheHeldBytesThenEmptiesTheBuffer) {
   const std::string path = dir / "dump.syx";
   window.saveAnswers.push_back(path);
 
-  Button1Click(ctx);
+  Button1Click(ctx, window);
 
   EXPECT_EQ(ReadBytes(path), bytes);
   EXPECT_EQ(window.effects,
@@ -70,12 +70,12 @@ TEST_F(SysExSave, SavedFileLoadsBackIdentical) {
   holdData(bytes);
   const std::string path = dir / "round.syx";
   window.saveAnswers.push_back(path);
-  Button1Click(ctx);
+  Button1Click(ctx, window);
   ASSERT_EQ(state.DataLength, 0);
 
   state.PortOpen = true;
   window.openAnswers.push_back(path);
-  Bt_LoadClick(ctx);
+  Bt_LoadClick(ctx, window);
 
   EXPECT_EQ(state.DataLength, 70000);
   EXPECT_TRUE(heldData() == bytes);
@@ -90,7 +90,7 @@ TEST_F(SysExSave, OverwriteAfterYesLeavesExactlyTheNewBytes) {
   window.saveAnswers.push_back(path);
   window.yesNoAnswers.push_back(true);
 
-  Button1Click(ctx);
+  Button1Click(ctx, window);
 
   EXPECT_EQ(ReadBytes(path), bytes);
   EXPECT_EQ(window.effects, Join({{"save-dialog", "beep", kAsk, savedLine(path), "beep", "process"},
@@ -108,12 +108,12 @@ TEST_F(SysExSave, CancelAndNoKeepTheDump) {
   WriteBytes(path, Pattern(1000));
 
   holdData(bytes);
-  Button1Click(ctx);  // no answer scripted: cancelled
+  Button1Click(ctx, window);  // no answer scripted: cancelled
   EXPECT_EQ(window.effects, std::vector<std::string>{"save-dialog"});
 
   window.saveAnswers.push_back(path);
   window.yesNoAnswers.push_back(false);
-  Button1Click(ctx);
+  Button1Click(ctx, window);
   EXPECT_EQ(window.effectsSince(1), (std::vector<std::string>{"save-dialog", "beep", kAsk}));
 
   EXPECT_EQ(heldData(), bytes);
@@ -132,14 +132,14 @@ TEST_F(SysExSave, DanglingLinkIsAskedForThenFollowed) {
 
   window.saveAnswers.push_back(link);
   window.yesNoAnswers.push_back(false);
-  Button1Click(ctx);
+  Button1Click(ctx, window);
   EXPECT_EQ(window.effects, (std::vector<std::string>{"save-dialog", "beep", kAsk}));
   EXPECT_EQ(dir.names(), std::vector<std::string>{"link.syx"});
   EXPECT_EQ(heldData(), bytes);
 
   window.saveAnswers.push_back(link);
   window.yesNoAnswers.push_back(true);
-  Button1Click(ctx);
+  Button1Click(ctx, window);
   EXPECT_EQ(window.effectsSince(3),
             Join({{"save-dialog", "beep", kAsk, savedLine(link), "beep", "process"},
                   ResetEffects()}));
@@ -153,7 +153,7 @@ TEST_F(SysExSave, DanglingLinkIsAskedForThenFollowed) {
 TEST_F(SysExSave, NothingToSaveSaysSoWithoutClearingTheLog) {
   window.log = {" > 12 "};
 
-  Button1Click(ctx);
+  Button1Click(ctx, window);
 
   EXPECT_EQ(window.effects,
             (std::vector<std::string>{"log:  First perform function 'Memory Dump' ! ", "beep"}));
@@ -170,7 +170,7 @@ TEST_F(SysExSave, FailureIntoMissingFolderKeepsTheDump) {
   const std::string path = dir / "no-such-folder/dump.syx";
   window.saveAnswers.push_back(path);
 
-  Button1Click(ctx);
+  Button1Click(ctx, window);
 
   EXPECT_EQ(window.effects,
             (std::vector<std::string>{"save-dialog", failedLine(path, ENOENT), "beep"}));
@@ -200,7 +200,7 @@ TEST_P(SysExSaveNotRegular, IsRefusedAndKeepsTheDump) {
   window.saveAnswers.push_back(path);
   window.yesNoAnswers.push_back(true);
 
-  Button1Click(ctx);
+  Button1Click(ctx, window);
 
   EXPECT_EQ(window.effects,
             (std::vector<std::string>{"save-dialog",

@@ -110,7 +110,7 @@ TEST_P(SendTestKeepsTextTest, OnlyWhatWentOutIsKept) {
   f.link.writePending = c.engineBusy;
   ASSERT_TRUE(f.file->setValue(kTestTextKey, "earlier").ok());
   f.window.texts[Control::Edit_Data] = c.text;
-  SendTestKeepingText(f.ctx, &*f.file);
+  SendTestKeepingText(f.ctx, f.window, &*f.file);
   EXPECT_EQ(f.file->value(kTestTextKey), c.kept ? c.text : "earlier");
 }
 
@@ -132,7 +132,7 @@ TEST(WindowPreferences, TheResetEmptiesTheFieldButTheLastSentTextComesBack) {
   PreferencesFixture f;
   f.openPort();
   f.window.texts[Control::Edit_Data] = "F0 41 10 42 11 40 00 00 00 00 10 ?? F7";
-  SendTestKeepingText(f.ctx, &*f.file);
+  SendTestKeepingText(f.ctx, f.window, &*f.file);
   ResetTransfer(f.ctx, ResetVariant::Save);
   EXPECT_EQ(f.window.texts[Control::Edit_Data], "");
 

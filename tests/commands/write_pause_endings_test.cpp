@@ -30,7 +30,7 @@ TEST_P(WritePauseEndingTest, CancelsThePauseAndSendsNothingMore) {
   f.setMultiBlock(true);
   f.options.pauseAfterBlockMs = 60;
   f.load(Concat(Block(20), Block(20)));
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   f.sendDone();
   ASSERT_TRUE(f.window.waitingTask) << "the pause after the first block";
   ASSERT_EQ(f.link.blocks.size(), 1u);
@@ -78,7 +78,7 @@ TEST(WritePauseEnding, ATaskThatStillComesAfterThePortWentSendsNothing) {
   f.setMultiBlock(true);
   f.options.pauseAfterBlockMs = 60;
   f.load(Concat(Block(20), Block(20)));
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   f.sendDone();
   f.state.PortOpen = false;  // gone, its handling not yet run
   ASSERT_TRUE(f.window.runWaitingTask());

@@ -115,7 +115,7 @@ TEST(WriteSettings, VerifyAfterWriteAsksWithTheTypedRequestOrWritesNothing) {
     f.options.verifyAfterWrite = true;
     f.load(DumpOfBlocks({20, 20}));
     f.window.texts[Control::Edit_Data] = c.typed;
-    Bt_StoreClick(f.ctx);
+    Bt_StoreClick(f.ctx, f.window);
     EXPECT_EQ(f.state.Write.running || !f.link.blocks.empty(), c.writes);
     EXPECT_EQ(f.state.Verify.running(), c.writes);
     if (c.writes) {

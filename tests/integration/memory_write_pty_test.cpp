@@ -80,7 +80,7 @@ TEST(MemoryWriteOverPty, EveryByteArrivesUnchangedAndInOrder) {
   // Every byte value, so no SysEx: Yes to the question before writing it.
   rig.window.yesNoAnswers.push_back(true);
 
-  Bt_StoreClick(rig.ctx);
+  Bt_StoreClick(rig.ctx, rig.window);
   std::vector<uint8_t> received;
   const auto end = std::chrono::steady_clock::now() + 10s;
   while ((rig.state->Write.running || received.size() < data.size()) &&

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/window_ops.h"
+#include "commands/window_ops.h"
 
 namespace telvano {
 

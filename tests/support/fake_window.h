@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/window_ops.h"
+#include "commands/window_ops.h"
 
 namespace telvano {
 

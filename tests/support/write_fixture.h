@@ -37,7 +37,7 @@ struct WriteFixture : TransferFixture {
   }
   // Runs the whole write: every chunk's SendDone, then one more.
   void runWrite() {
-    Bt_StoreClick(ctx);
+    Bt_StoreClick(ctx, window);
     for (int guard = 0; guard < 20000 && (state.Write.running || link.writePending); ++guard) {
       sendDone();
     }
@@ -65,7 +65,7 @@ struct PacedWrite : WriteFixture {
   std::vector<std::size_t> afterSendDone;
 
   void run(int lineMs = 5) {
-    Bt_StoreClick(ctx);
+    Bt_StoreClick(ctx, window);
     for (int guard = 0; guard < 20000 && (state.Write.running || link.writePending); ++guard) {
       if (link.writePending) {
         link.nowMs += lineMs;

@@ -121,7 +121,7 @@ TEST_P(WriteLossTest, SaysHowFarItGotAndNeverThatItCompleted) {
   f.state.SendMode = true;
   // Plain bytes, not SysEx: the write asks whether to go on.
   f.window.yesNoAnswers = {true};
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   ASSERT_TRUE(f.state.Write.running);
   for (int i = 0; i < c.sendDonesBeforeLoss; ++i) f.sendDone();
 

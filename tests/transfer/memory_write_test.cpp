@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MemoryWrite, CommandRunsEverythingForASingleChunk) {
   WriteFixture f;
   f.load(Block(10));
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   EXPECT_EQ(f.window.effects,
             (std::vector<std::string>{
                 "disable Button_Send", "disable Button1", "disable Button2", "disable Button3",
@@ -111,14 +111,14 @@ TEST(MemoryWrite, RefusalsAndUsedUpData) {
   WriteFixture f;
   f.state.PortOpen = false;
   f.load(Block(10));
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   EXPECT_EQ(f.window.effects,
             (std::vector<std::string>{"clear", "log:  Open port first ! ", "beep"}));
 
   f.state.PortOpen = true;
   f.runWrite();
   const std::size_t mark = f.window.effects.size();
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   EXPECT_EQ(f.window.effectsSince(mark),
             (std::vector<std::string>{"log:  First open the SysEx file ! ", "beep"}));
   EXPECT_EQ(f.link.blocks.size(), 1u);
@@ -141,7 +141,7 @@ TEST_P(WriteLineTest, SwitchesTheLineAroundTheWrite) {
   f.options.virtualCom = c.virtualCom;
   f.options.rtsHandshake = c.rtsHandshake;
   f.load(Plain(300));
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   // Each block takes 10 ms on the line here.
   while (f.state.Write.running) {
     f.link.nowMs += 10;
@@ -200,7 +200,7 @@ TEST(MemoryWrite, ClosingThePortMidWriteEndsItWithoutFinish) {
   WriteFixture f;
   f.options.rtsHandshake = true;
   f.load(Plain(1000));
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   f.sendDone();
   // The close command: TransferDone first, then the port variant reset.
   f.state.TransferDone = true;
@@ -218,7 +218,7 @@ TEST(MemoryWrite, WriteGivenDuringTheTestIsQueued) {
   f.load(Plain(400));
   f.state.TestBusy = true;
   f.state.BlockInFlight = true;  // the test's block is still on its way
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   EXPECT_TRUE(f.link.blocks.empty());
   EXPECT_EQ(f.window.commandControlsEnabled(), std::vector<bool>(7, false));
   EXPECT_TRUE(f.state.WriteQueued);

@@ -37,7 +37,7 @@ struct TestFixture : TransferFixture {
 
 TEST(TestTransmission, ChordBlocksLogLinesAndTiming) {
   TestFixture f;
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
   ASSERT_EQ(f.link.blocks.size(), 4u);
   EXPECT_EQ(f.link.blocks[0].bytes, Bytes{0xFC});
   EXPECT_EQ(f.link.blocks[1].bytes, (Bytes{0xC0, 0x00}));
@@ -71,7 +71,7 @@ TEST(TestTransmission, TypedTextIsOneBlockOfOneBytePerCharacter) {
   for (const Case& c : cases) {
     TestFixture f;
     f.window.texts[Control::Edit_Data] = c.text;
-    Button_SendClick(f.ctx);
+    Button_SendClick(f.ctx, f.window);
     ASSERT_EQ(f.link.blocks.size(), 1u) << c.text;
     EXPECT_EQ(f.link.blocks[0].bytes, c.bytes) << c.text;
     EXPECT_EQ(f.window.log, std::vector<std::string>{" < " + c.text});
@@ -81,7 +81,7 @@ TEST(TestTransmission, TypedTextIsOneBlockOfOneBytePerCharacter) {
 TEST(TestTransmission, TwoHundredFiftyCharactersGoAsOneBlock) {
   TestFixture f;
   f.window.texts[Control::Edit_Data] = std::string(250, 'z');
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
   ASSERT_EQ(f.link.blocks.size(), 1u);
   EXPECT_EQ(f.link.blocks[0].bytes.size(), 250u);
   EXPECT_EQ(f.link.droppedBlocks, 0);
@@ -90,13 +90,13 @@ TEST(TestTransmission, TwoHundredFiftyCharactersGoAsOneBlock) {
 TEST(TestTransmission, PortClosedSendsNothingAndLeavesTestFree) {
   TestFixture f;
   f.state.PortOpen = false;
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
   EXPECT_EQ(f.window.effects,
             (std::vector<std::string>{"clear", "log:  Open port first ! ", "beep"}));
   EXPECT_TRUE(f.link.blocks.empty());
   EXPECT_FALSE(f.state.TestBusy);
   f.state.PortOpen = true;
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
   EXPECT_EQ(f.link.blocks.size(), 4u);
 }
 
@@ -104,13 +104,13 @@ TEST(TestTransmission, SecondClickDuringTheChordIsIgnored) {
   TestFixture f;
   int clicks = 0;
   f.window.onProcessPendingWork = [&] {
-    if (clicks++ == 5) Button_SendClick(f.ctx);
+    if (clicks++ == 5) Button_SendClick(f.ctx, f.window);
   };
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
   EXPECT_EQ(f.link.blocks.size(), 4u);
   EXPECT_EQ(f.window.log.size(), 4u);
   f.window.onProcessPendingWork = nullptr;
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
   EXPECT_EQ(f.link.blocks.size(), 8u);
 }
 
@@ -126,9 +126,9 @@ TEST(TestTransmission, WriteGivenDuringTheChordStartsAfterItAndLosesNothing) {
 
   int turns = 0;
   f.window.onProcessPendingWork = [&] {
-    if (++turns == 8) Bt_StoreClick(f.ctx);  // while the chord is held
+    if (++turns == 8) Bt_StoreClick(f.ctx, f.window);  // while the chord is held
   };
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
   // Let the rest of the write run.
   for (int guard = 0; guard < 100 && (f.state.Write.running || f.link.writePending); ++guard) {
     f.link.completeSend();
@@ -168,7 +168,7 @@ TEST(DumpRequest, SentWhileArmedAndTheAnswerIsCaptured) {
   EXPECT_TRUE(f.window.isEnabled(Control::Button_Send)) << "a request can be sent while armed";
   f.type("f0 43 20 09 f7");
 
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
 
   ASSERT_EQ(f.link.blocks.size(), 1u);
   EXPECT_EQ(f.link.blocks[0].bytes, (Bytes{0xF0, 0x43, 0x20, 0x09, 0xF7}));
@@ -185,7 +185,7 @@ TEST(DumpRequest, WhileArmedOnlyARequestGoesOut) {
     RequestFixture f;
     Button2Click(f.ctx);
     f.type(text);
-    Button_SendClick(f.ctx);
+    Button_SendClick(f.ctx, f.window);
     EXPECT_TRUE(f.link.blocks.empty());
     EXPECT_EQ(f.window.log.back(), kOnlyRequestWhileArmed);
     EXPECT_FALSE(f.state.TestBusy);
@@ -195,13 +195,13 @@ TEST(DumpRequest, WhileArmedOnlyARequestGoesOut) {
 TEST(DumpRequest, TheEchoShowsTheFilledInChecksumAndARefusalSaysWhy) {
   RequestFixture f;
   f.type("F0 41 10 42 11 40 00 7F 00 00 00 00 01 ?? F7");
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
   ASSERT_EQ(f.link.blocks.size(), 1u);
   EXPECT_EQ(f.link.blocks[0].bytes.at(13), 0x40);
   EXPECT_EQ(f.window.log.back(), " < F0 41 10 42 11 40 00 7F 00 00 00 00 01 40 F7");
 
   f.type("F0 43 FE 20 09 F7");
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
   EXPECT_EQ(f.link.blocks.size(), 1u) << "nothing more sent";
   EXPECT_EQ(f.window.log.back(), " Not sent: real-time byte FE inside the messages ");
   EXPECT_EQ(f.window.effects.back(), "beep");
@@ -212,12 +212,12 @@ TEST(DumpRequest, TheEchoShowsTheFilledInChecksumAndARefusalSaysWhy) {
 TEST(DumpRequest, LoneDigitsAreBytesAndAnOddWordIsRefusedWithItsPlace) {
   RequestFixture f;
   f.type("F0 7E 7F 6 1 F7");
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
   ASSERT_EQ(f.link.blocks.size(), 1u);
   EXPECT_EQ(f.link.blocks[0].bytes, (Bytes{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}));
 
   f.type("F0 7E 7F 061 F7");
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
   EXPECT_EQ(f.link.blocks.size(), 1u) << "nothing more sent";
   EXPECT_NE(f.window.log.back().find("word 4 has an odd number of hex digits"), std::string::npos)
       << f.window.log.back();
@@ -236,7 +236,7 @@ TEST(DumpRequest, LongMessagesGoOutInChunksPacedByTheLine) {
   expected.push_back(0xF7);
   f.type(text);
 
-  Button_SendClick(f.ctx);
+  Button_SendClick(f.ctx, f.window);
 
   ASSERT_EQ(f.link.blocks.size(), 3u);
   EXPECT_EQ(f.link.droppedBlocks, 0);

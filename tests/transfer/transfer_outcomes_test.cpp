@@ -142,7 +142,7 @@ TEST(TransferOutcomes, ACompletedWriteReportsItsBytesAndBlocksAndItsProgressCoun
   data[200] = 0xF0;
   data[259] = 0xF7;
   f.load(data);
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   for (int guard = 0; guard < 100 && (f.state.Write.running || f.link.writePending); ++guard) {
     f.sendDone();
     f.window.runWaitingTask();
@@ -167,7 +167,7 @@ TEST(TransferOutcomes, AStoppedWriteLeavesItsLineAndSaysHowFarItGot) {
   f.setMultiBlock(true);
   f.options.rtsHandshake = true;
   f.load(Block(300));
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   f.sendDone();  // the first 128 bytes have left; the second chunk is on the line
   const std::size_t blocksBefore = f.link.blocks.size();
   f.window.onPause = [&f](int ms) {
@@ -193,7 +193,7 @@ TEST(TransferOutcomes, ALostLinkEndsARunningWriteAsLost) {
   WriteFixture f;
   f.load(Block(300));
   f.setMultiBlock(true);
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   f.state.PortOpen = false;
   EndTransfersOnLinkLoss(f.ctx);
   ASSERT_EQ(f.window.writeEnds.size(), 1u);

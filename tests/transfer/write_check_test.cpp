@@ -101,7 +101,7 @@ TEST(WriteQuestion, NoSendsNothingAndKeepsTheDataLoaded) {
   const std::vector<bool> controls = f.window.commandControlsEnabled();
   const std::size_t mark = f.window.effects.size();
   f.window.yesNoAnswers.push_back(false);
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   ASSERT_EQ(f.window.effectsSince(mark).size(), 1u);
   EXPECT_EQ(f.window.effectsSince(mark)[0].rfind("ask: ", 0), 0u);
   EXPECT_TRUE(f.link.blocks.empty());
@@ -111,7 +111,7 @@ TEST(WriteQuestion, NoSendsNothingAndKeepsTheDataLoaded) {
   EXPECT_EQ(f.window.commandControlsEnabled(), controls);
   // Asked again, Yes writes it all.
   f.window.yesNoAnswers.push_back(true);
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   while (f.state.Write.running) f.sendDone();
   EXPECT_EQ(f.link.allBytes(), data);
 }
@@ -119,7 +119,7 @@ TEST(WriteQuestion, NoSendsNothingAndKeepsTheDataLoaded) {
 TEST(WriteQuestion, SoundDataIsWrittenWithoutAQuestion) {
   WriteFixture f;
   f.load(kRoland);
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   EXPECT_EQ(f.questions(), 0);
   EXPECT_EQ(f.link.allBytes(), kRoland);
 }
@@ -131,7 +131,7 @@ TEST(WriteQuestion, SingleBlockModeJudgesOnlyWhatItSends) {
     f.setMultiBlock(multi);
     f.load(Join({kRoland, kRolandBad}));
     f.window.yesNoAnswers.push_back(false);
-    Bt_StoreClick(f.ctx);
+    Bt_StoreClick(f.ctx, f.window);
     EXPECT_EQ(f.questions(), multi ? 1 : 0) << "multi " << multi;
     EXPECT_EQ(f.link.blocks.empty(), multi) << "multi " << multi;
   }
@@ -144,7 +144,7 @@ TEST(WriteProgress, FillsWithTheShareHandedOverThenEmptiesAtTheFinish) {
   data.front() = 0xF0;
   data.back() = 0xF7;
   f.load(data);
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   while (f.state.Write.running) f.sendDone();
   EXPECT_EQ(f.window.progressCalls,
             (std::vector<Progress>{{128, 300}, {256, 300}, {300, 300}, {0, 0}}));
@@ -156,7 +156,7 @@ TEST(WriteProgress, SingleBlockModeCountsOnlyTheFirstBlock) {
   block.front() = 0xF0;
   block.back() = 0xF7;
   f.load(Join({block, block}));
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   while (f.state.Write.running) f.sendDone();
   EXPECT_EQ(f.window.progressCalls, (std::vector<Progress>{{128, 150}, {150, 150}, {0, 0}}));
   EXPECT_EQ(f.window.log.back(),

@@ -148,7 +148,7 @@ TEST(WritePace, AChunkTheEngineDoesNotTakeIsOfferedAgain) {
   f.load(Blocks({300}));
   // A block of someone else's is still being written.
   f.link.writePending = true;
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   EXPECT_TRUE(f.link.blocks.empty());
   EXPECT_EQ(f.link.droppedBlocks, 1);
   EXPECT_FALSE(f.state.BlockInFlight) << "a refused chunk is not in flight";

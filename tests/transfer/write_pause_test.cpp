@@ -116,7 +116,7 @@ TEST(WritePause, NothingLeavesBeforeThePauseIsOver) {
   f.setMultiBlock(true);
   f.options.pauseAfterBlockMs = 60;
   f.load(Blocks({20, 20}));
-  Bt_StoreClick(f.ctx);
+  Bt_StoreClick(f.ctx, f.window);
   f.sendDone();  // the first block has left
   ASSERT_EQ(f.window.waitingTaskMs, 60);
   // Further SendDone reports (none is due, but a late one must not count)

@@ -14,7 +14,7 @@
 
 #include "form_harness.h"
 #include "commands/converter_controls.h"
-#include "transfer/window_ops.h"
+#include "commands/window_ops.h"
 #include "ui/auto_size_label.h"
 #include "ui/file_filter.h"
 #include "ui/pause_spin_box.h"

@@ -11,7 +11,7 @@
 #include "form_harness.h"
 #include "ui/file_filter.h"
 #include "ui/user_dialogs.h"
-#include "transfer/window_ops.h"
+#include "commands/window_ops.h"
 
 namespace telvano {
 

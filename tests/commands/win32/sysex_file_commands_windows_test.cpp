@@ -45,7 +45,7 @@ TEST_F(WindowsSysExFiles, SaveRefusesDevicesAndFoldersAndKeepsTheDump) {
     window.saveAnswers.push_back(c.path);
     window.yesNoAnswers.push_back(true);
 
-    Button1Click(ctx);
+    Button1Click(ctx, window);
 
     EXPECT_EQ(window.effects,
               (std::vector<std::string>{"save-dialog",
@@ -62,13 +62,13 @@ TEST_F(WindowsSysExFiles, ANonAsciiNameSavesAndLoadsBackWhole) {
   holdData(bytes);
   const std::string path = Utf8Text(dir.path() / Utf8Path("\xC3\x9C" "bung-\xE9\x9F\xB3.syx"));
   window.saveAnswers.push_back(path);
-  Button1Click(ctx);
+  Button1Click(ctx, window);
   ASSERT_EQ(ReadBytes(path), bytes);
   EXPECT_EQ(state.DataLength, 0);
 
   state.PortOpen = true;
   window.openAnswers.push_back(path);
-  Bt_LoadClick(ctx);
+  Bt_LoadClick(ctx, window);
   EXPECT_EQ(heldData(), bytes);
   EXPECT_NE(std::find(window.effects.begin(), window.effects.end(),
                       "log:  File " + path + " has been read. ( L: 512 ) "),
@@ -78,7 +78,7 @@ TEST_F(WindowsSysExFiles, ANonAsciiNameSavesAndLoadsBackWhole) {
 TEST_F(WindowsSysExFiles, LoadRefusesADeviceWithoutOpeningIt) {
   state.PortOpen = true;
   window.openAnswers.push_back("COM1");
-  Bt_LoadClick(ctx);
+  Bt_LoadClick(ctx, window);
   EXPECT_NE(std::find(window.effects.begin(), window.effects.end(),
                       "log:  File COM1 could not be opened: Not a regular file "),
             window.effects.end());

@@ -159,9 +159,27 @@ class WindowOps : public TransferEvents, public Questions, public UiLoop {
   }
   void startTicking() override { setEnabled(Control::Timer1, true); }
 
+  // What the work means for the controls, in the order the window has always
+  // switched them (window_ops.cpp).
+  void commandsAvailable(bool available) override { setCommandControlsEnabled(available); }
+  void commandsAvailableWithPortCommand() override;
+  void commandAvailable(Command command, bool available) override;
+  void portCommandOffers(PortCommandOffer offer) override;
+  void portShown(bool open, ConverterType converter) override;
+  void statusShown(const std::string& text) override;
+  void typedTextCleared() override { setText(Control::Edit_Data, ""); }
+
   void setCommandControlsEnabled(bool enabled) {
     for (Control control : kCommandControls) setEnabled(control, enabled);
   }
 };
+
+// The control that offers a command.
+Control ControlOf(Command command);
+// Button_Open's caption for what it does now: "Open", "Close", "STOP !".
+const char* PortCommandCaption(PortCommandOffer offer);
+// The 49 blanks that Label4 holds when it names no file.
+inline constexpr const char* kLabel4Blank =
+    "                                                 ";
 
 }  // namespace telvano
