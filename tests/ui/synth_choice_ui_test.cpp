@@ -40,6 +40,15 @@ class SynthChoiceUiTest : public ::testing::Test, public FormHarness<> {
     emit form->ComboBox2->activated(index);
   }
 
+  // The window shown, its port opened as the user does it.
+  void showWithPortOpen() {
+    makeForm();
+    form->show();
+    typePortName(QStringLiteral("ttyUSB0"));
+    QTest::mouseClick(form->Button_Open, Qt::LeftButton);
+    ASSERT_TRUE(state->PortOpen);
+  }
+
   PreferencesFile prefs{settings};
 };
 
@@ -127,11 +136,7 @@ TEST_F(SynthChoiceUiTest, TheUsersOwnInstrumentsJoinTheListAndARefusedLineIsSaid
 }
 
 TEST_F(SynthChoiceUiTest, MemoryDumpWithAnInstrumentChosenArmsAndSendsItsRequest) {
-  makeForm();
-  form->show();
-  typePortName(QStringLiteral("ttyUSB0"));
-  QTest::mouseClick(form->Button_Open, Qt::LeftButton);
-  ASSERT_TRUE(state->PortOpen);
+  ASSERT_NO_FATAL_FAILURE(showWithPortOpen());
   pick(QStringLiteral("tx81z"));
   const std::size_t sentBefore = engine.blocks.size();
 
@@ -144,11 +149,7 @@ TEST_F(SynthChoiceUiTest, MemoryDumpWithAnInstrumentChosenArmsAndSendsItsRequest
 }
 
 TEST_F(SynthChoiceUiTest, MemoryDumpWithAnyChosenSendsNothing) {
-  makeForm();
-  form->show();
-  typePortName(QStringLiteral("ttyUSB0"));
-  QTest::mouseClick(form->Button_Open, Qt::LeftButton);
-  ASSERT_TRUE(state->PortOpen);
+  ASSERT_NO_FATAL_FAILURE(showWithPortOpen());
   form->Edit_Data->setText(QStringLiteral("F0 43 20 04 F7"));
   const std::size_t sentBefore = engine.blocks.size();
   QTest::mouseClick(form->Button2, Qt::LeftButton);
