@@ -28,7 +28,7 @@ void ShowPortClosed(TransferContext& ctx) {
   w->setText(Control::Label9, " Closed");
   w->setEnabled(Control::ComboBox1, true);
   w->setEnabled(Control::CheckBox1, true);
-  w->setEnabled(Control::RadioGroup1, !ctx.options.virtualCom);
+  w->setEnabled(Control::RadioGroup1, IsRadioGroupConverter(ctx.options.converter));
 }
 
 void ShowPortOpen(TransferContext& ctx, ConverterType type) {
@@ -74,7 +74,7 @@ void OpenLine(TransferContext& ctx) {
   s.Settling = true;
   s.TransferDone = false;
   ctx.link.set_receive_size(kReceiveChunkSize);
-  const ConverterType type = ctx.options.converter();
+  const ConverterType type = ctx.options.converter;
   s.BaudRate = OpeningSpeed(type);
 
   // A name too long to be used whole is not cut to another name.
@@ -97,7 +97,7 @@ void OpenLine(TransferContext& ctx) {
   ctx.events.logCleared();
   // Said once, at the opening: the other converters do not need the RTS
   // line, and this one switches between its speeds by it alone.
-  if (!lineTaken && type == ConverterType::RtsHandshake) ctx.log(RtsLineNotSetLine(port));
+  if (!lineTaken && ConverterRowOf(type).needsRtsLine) ctx.log(RtsLineNotSetLine(port));
 }
 
 void OpenOrClose(TransferContext& ctx, UnsavedDump unsaved) {
