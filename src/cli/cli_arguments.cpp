@@ -3,11 +3,11 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
-#include <map>
 #include <sstream>
 
 #include "cli/duration_text.h"
 #include "cli/exit_status.h"
+#include "serial/converter_table.h"
 #include "synths/synth_entry.h"
 #include "telvano_version.h"
 #include "transfer/transfer_options.h"
@@ -16,11 +16,22 @@ namespace telvano {
 
 namespace {
 
-const std::map<std::string, ConverterType> kConverters = {
-    {"cts", ConverterType::CtsHandshake},
-    {"rts", ConverterType::RtsHandshake},
-    {"usb", ConverterType::VirtualCom},
-};
+// -c's help: each key of the converter table with what it names.
+std::string ConverterHelp() {
+  std::string help = "converter: ";
+  for (size_t i = 0; i < kConverterTable.size(); ++i) {
+    const ConverterRow& row = kConverterTable[i];
+    if (i > 0) help += i + 1 == kConverterTable.size() ? " or " : ", ";
+    help += std::string(row.key) + " (" + row.helpText + ")";
+  }
+  return help + "; default: the window's";
+}
+
+std::vector<std::string> ConverterKeyList() {
+  std::vector<std::string> keys;
+  for (const ConverterRow& row : kConverterTable) keys.emplace_back(row.key);
+  return keys;
+}
 
 struct PortFlags {
   std::string port;
@@ -33,10 +44,8 @@ void AddPortOptions(CLI::App& command, PortFlags& flags, CliRequest& request) {
                      "serial port (ttyUSB0, /dev/serial/by-id/... on Linux; COM3 on Windows); "
                      "default: the window's")
       ->type_name("PORT");
-  command.add_option("-c,--converter", flags.converter,
-                     "converter: cts, rts (RS-232 handshakes) or usb (31250 Bd); default: the "
-                     "window's")
-      ->check(CLI::IsMember({"cts", "rts", "usb"}))
+  command.add_option("-c,--converter", flags.converter, ConverterHelp())
+      ->check(CLI::IsMember(ConverterKeyList()))
       ->type_name("TYPE");
   command.add_flag("-q,--quiet", request.quiet, "no progress display");
 }
@@ -241,7 +250,7 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
   if (synths->parsed()) request.command = CliCommand::Synths;
   if (identify->parsed()) request.command = CliCommand::Identify;
   if (!flags.port.empty()) request.port = flags.port;
-  if (!flags.converter.empty()) request.converter = kConverters.at(flags.converter);
+  if (const ConverterRow* row = ConverterRowByKey(flags.converter)) request.converter = row->type;
   result.request = std::move(request);
   return result;
 }

@@ -28,6 +28,20 @@ constexpr auto kQuietAfterInterrupt = std::chrono::milliseconds(150);
 // ...but for no longer than this, however busy the line.
 constexpr auto kDrainLimit = std::chrono::milliseconds(500);
 
+// What a run that nobody named a converter for says it uses, and how to name
+// the others.
+std::string DefaultConverterLine() {
+  const ConverterRow& used = ConverterRowOf(kDefaultConverter);
+  std::string others;
+  for (const ConverterRow& row : kConverterTable) {
+    if (row.type == used.type) continue;
+    if (!others.empty()) others += " or ";
+    others += std::string("-c ") + row.key;
+  }
+  return std::string("converter: ") + used.key + " at " + std::to_string(used.openingSpeed) +
+         " Bd (no -c, and no settings of the window); " + others + " names another";
+}
+
 }  // namespace
 
 void Say(const std::string& text) { std::fprintf(stderr, "telvano-cli: %s\n", text.c_str()); }
@@ -51,16 +65,13 @@ bool MakeOptions(const CliRequest& request, TransferOptions& options) {
       ApplySettings(*stored, fromFile);
       if (!request.port) options.portName = fromFile.portName;
       if (!request.converter) {
-        options.virtualCom = fromFile.virtualCom;
-        options.rtsHandshake = fromFile.rtsHandshake;
+        options.converter = fromFile.converter;
+        options.rs232Handshake = fromFile.rs232Handshake;
       }
     }
   }
   if (request.port) options.portName = *request.port;
-  if (request.converter) {
-    options.virtualCom = *request.converter == ConverterType::VirtualCom;
-    if (!options.virtualCom) options.rtsHandshake = *request.converter == ConverterType::RtsHandshake;
-  }
+  if (request.converter) ChooseConverter(options, *request.converter);
   options.multiBlocks = request.multiBlocks;
   options.pauseAfterBlockMs = request.pauseMs;
   options.chunkBytes = request.chunkBytes;
@@ -69,8 +80,7 @@ bool MakeOptions(const CliRequest& request, TransferOptions& options) {
   // A converter nobody chose is said, not assumed in silence: the wrong one
   // looks like a dead link.
   if (!converterKnown) {
-    Say("converter: cts at 38400 Bd (no -c, and no settings of the window); -c usb or -c rts "
-        "names another");
+    Say(DefaultConverterLine());
   }
   return true;
 }

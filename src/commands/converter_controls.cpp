@@ -3,10 +3,9 @@
 namespace telvano {
 
 void ShowOpenConverter(WindowOps& window, ConverterType type) {
-  if (type == ConverterType::VirtualCom) {
-    window.setEnabled(Control::RadioGroup1, false);
-    window.setText(Control::Label1, kLabelVirtualComOpen);
-  }
+  const ConverterRow& row = ConverterRowOf(type);
+  if (row.control == ConverterControl::CheckBox1) window.setEnabled(Control::RadioGroup1, false);
+  if (row.openLabel != nullptr) window.setText(Control::Label1, row.openLabel);
 }
 
 }  // namespace telvano

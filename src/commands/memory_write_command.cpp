@@ -79,7 +79,7 @@ void StopWrite(TransferContext& ctx) {
   outcome.blocks = s.Write.blockEnds;
   // A port lost meanwhile has said how far the write got.
   if (!s.PortOpen) return;
-  LeaveWriteLine(ctx.link, ctx.options.converter(), ctx.sleep);
+  LeaveWriteLine(ctx.link, ctx.options.converter, ctx.sleep);
   ctx.log(WriteIncompleteLine(outcome.bytesSent, outcome.bytesUnsent));
   EndWriteUnfinished(ctx);
   ctx.events.writeEnded(outcome);

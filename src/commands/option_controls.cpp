@@ -9,22 +9,27 @@ namespace telvano {
 namespace {
 
 void ShowHandshake(WindowOps& window, const TransferOptions& options) {
-  window.setText(Control::Label1, options.rtsHandshake ? kLabelRtsHandshake : kLabelCtsHandshake);
+  window.setText(Control::Label1, ConverterRowOf(options.rs232Handshake).label);
 }
 
 }  // namespace
 
 void RadioGroup1Click(WindowOps& window, TransferOptions& options) {
-  options.rtsHandshake = window.itemIndex(Control::RadioGroup1) != 0;
+  const ConverterType chosen = ConverterRowOfRadioItem(window.itemIndex(Control::RadioGroup1)).type;
+  options.rs232Handshake = chosen;
+  // While CheckBox1's converter is in use the group only keeps its choice
+  // (the window sets it so when it shows stored options).
+  if (IsRadioGroupConverter(options.converter)) options.converter = chosen;
   ShowHandshake(window, options);
 }
 
 void CheckBox1Click(WindowOps& window, TransferOptions& options) {
-  options.virtualCom = window.isChecked(Control::CheckBox1);
-  if (options.virtualCom) {
+  if (window.isChecked(Control::CheckBox1)) {
+    options.converter = CheckBox1Converter().type;
     window.setEnabled(Control::RadioGroup1, false);
-    window.setText(Control::Label1, kLabelVirtualComChosen);
+    window.setText(Control::Label1, CheckBox1Converter().label);
   } else {
+    options.converter = options.rs232Handshake;
     window.setEnabled(Control::RadioGroup1, true);
     ShowHandshake(window, options);
   }
@@ -58,8 +63,8 @@ bool Bt_PaceClick(WindowOps& window, TransferOptions& options) {
 void ShowOptions(WindowOps& window, const TransferOptions& options) {
   // Copies: a handler the window runs may write into the options it shows.
   const TransferOptions shown = options;
-  window.setItemIndex(Control::RadioGroup1, shown.rtsHandshake ? 1 : 0);
-  window.setChecked(Control::CheckBox1, shown.virtualCom);
+  window.setItemIndex(Control::RadioGroup1, RadioItemOf(shown.rs232Handshake));
+  window.setChecked(Control::CheckBox1, !IsRadioGroupConverter(shown.converter));
   window.setChecked(Control::CheckBox2, shown.multiBlocks);
 }
 

@@ -10,9 +10,11 @@ namespace telvano {
 // makes the window follow (Label1 names the converter); nothing else reads a
 // control to learn a choice.
 
-// RadioGroup1, the RS-232 handshake: item 0 is CTS, any other index ("nothing
-// chosen" included) RTS. Label1 names that handshake; the handler does not
-// look at the virtual box: while that is ticked, RadioGroup1 is disabled.
+// RadioGroup1, the RS-232 handshake: its items are the table's RadioGroup1
+// rows in order (CTS, RTS); an index that names none ("nothing chosen"
+// included) is the last. Label1 names that handshake; the handler does not
+// look at the virtual box (while that is ticked, RadioGroup1 is disabled),
+// and while CheckBox1's converter is in use only the kept choice changes.
 void RadioGroup1Click(WindowOps& window, TransferOptions& options);
 
 // CheckBox1, "virtual  (USB)". Ticked, RadioGroup1 is disabled and Label1

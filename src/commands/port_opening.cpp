@@ -19,7 +19,7 @@ constexpr int32_t kSettleTicksAfterOpen = 3;
 // A closed port, whether the user closed it or the link was lost.
 void ShowPortClosed(TransferContext& ctx) {
   ctx.state.PortOpen = false;
-  ctx.events.portShown(false, ctx.options.converter());
+  ctx.events.portShown(false, ctx.options.converter);
 }
 
 void ShowPortOpen(TransferContext& ctx, ConverterType type) { ctx.events.portShown(true, type); }
@@ -55,7 +55,7 @@ void OpenLine(TransferContext& ctx) {
   s.Settling = true;
   s.TransferDone = false;
   ctx.link.set_receive_size(kReceiveChunkSize);
-  const ConverterType type = ctx.options.converter();
+  const ConverterType type = ctx.options.converter;
   s.BaudRate = OpeningSpeed(type);
 
   // A name too long to be used whole is not cut to another name.
@@ -78,7 +78,7 @@ void OpenLine(TransferContext& ctx) {
   ctx.events.logCleared();
   // Said once, at the opening: the other converters do not need the RTS
   // line, and this one switches between its speeds by it alone.
-  if (!lineTaken && type == ConverterType::RtsHandshake) ctx.log(RtsLineNotSetLine(port));
+  if (!lineTaken && ConverterRowOf(type).needsRtsLine) ctx.log(RtsLineNotSetLine(port));
 }
 
 void OpenOrClose(TransferContext& ctx, UnsavedDump unsaved) {

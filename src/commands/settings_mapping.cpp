@@ -6,8 +6,8 @@ namespace telvano {
 
 Settings SettingsFromOptions(const TransferOptions& options) {
   Settings settings;
-  settings.rtsHandshake = options.rtsHandshake;
-  settings.virtualCom = options.virtualCom;
+  settings.converter = options.converter;
+  settings.rs232Handshake = options.rs232Handshake;
   settings.multiBlocks = options.multiBlocks;
   // Kept whole even when it is too long to open: the open command says so,
   // and cutting it here would quietly turn it into another name.
@@ -16,8 +16,8 @@ Settings SettingsFromOptions(const TransferOptions& options) {
 }
 
 void ApplySettings(const Settings& settings, TransferOptions& options) {
-  options.rtsHandshake = settings.rtsHandshake;
-  options.virtualCom = settings.virtualCom;
+  options.converter = settings.converter;
+  options.rs232Handshake = settings.rs232Handshake;
   options.multiBlocks = settings.multiBlocks;
   options.portName = settings.portName;
 }

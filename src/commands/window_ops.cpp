@@ -54,10 +54,10 @@ void WindowOps::portShown(bool open, ConverterType converter) {
     setText(Control::Label9, " Closed");
   }
   // The port and the converter are chosen while the port is closed; the
-  // handshake not while the USB converter is.
+  // handshake only while an RS-232 converter is.
   setEnabled(Control::ComboBox1, !open);
   setEnabled(Control::CheckBox1, !open);
-  setEnabled(Control::RadioGroup1, !open && converter != ConverterType::VirtualCom);
+  setEnabled(Control::RadioGroup1, !open && IsRadioGroupConverter(converter));
 }
 
 void WindowOps::statusShown(const std::string& text) {

@@ -12,9 +12,9 @@ namespace telvano {
 
 namespace {
 
-constexpr uint8_t kRtsBit = 0x01;
-constexpr uint8_t kVirtualComBit = 0x02;
+constexpr uint8_t kConverterBits = ConverterSettingsMask();
 constexpr uint8_t kMultiBlocksBit = 0x04;
+static_assert((kConverterBits & kMultiBlocksBit) == 0, "a converter's bits are its own");
 constexpr uint8_t kAlwaysSetBit = 0x20;
 
 // The stored name is read whole, so that a device path written at the last
@@ -33,12 +33,36 @@ std::string DecodePortName(std::vector<uint8_t>::const_iterator at,
   return name;
 }
 
+uint8_t ConverterFlags(const Settings& settings) {
+  uint8_t flags = ConverterRowOf(settings.converter).settingsBits;
+  if (!IsRadioGroupConverter(settings.converter)) {
+    flags |= ConverterRowOf(settings.rs232Handshake).settingsBits;
+  }
+  return flags;
+}
+
+// The converter's bits as ConverterFlags wrote them: CheckBox1's bits (when
+// all set) on top of an RS-232 type's, which is the kept choice; an RS-232
+// type's bits alone. Bits that name no type read as the window's design.
+void DecodeConverter(uint8_t flags, Settings& settings) {
+  uint8_t rs232Bits = flags & kConverterBits;
+  const ConverterRow& box = CheckBox1Converter();
+  const bool boxChosen = box.settingsBits != 0 && (rs232Bits & box.settingsBits) == box.settingsBits;
+  if (boxChosen) rs232Bits &= static_cast<uint8_t>(~box.settingsBits);
+  settings.rs232Handshake = kDefaultConverter;
+  for (const ConverterRow& row : kConverterTable) {
+    if (row.control == ConverterControl::RadioGroup1Item && row.settingsBits == rs232Bits) {
+      settings.rs232Handshake = row.type;
+    }
+  }
+  settings.converter = boxChosen ? box.type : settings.rs232Handshake;
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodeSettings(const Settings& settings) {
   uint8_t flags = kAlwaysSetBit;
-  if (settings.rtsHandshake) flags |= kRtsBit;
-  if (settings.virtualCom) flags |= kVirtualComBit;
+  flags |= ConverterFlags(settings);
   if (settings.multiBlocks) flags |= kMultiBlocksBit;
 
   std::vector<uint8_t> bytes;
@@ -53,8 +77,7 @@ std::optional<Settings> DecodeSettings(const std::vector<uint8_t>& bytes) {
   if (bytes.empty()) return std::nullopt;
   const uint8_t flags = bytes.front();
   Settings settings;
-  settings.rtsHandshake = (flags & kRtsBit) != 0;
-  settings.virtualCom = (flags & kVirtualComBit) != 0;
+  DecodeConverter(flags, settings);
   settings.multiBlocks = (flags & kMultiBlocksBit) != 0;
   settings.portName = DecodePortName(bytes.begin() + 1, bytes.end());
   return settings;

@@ -7,23 +7,27 @@
 #include <vector>
 
 #include "files/file_result.h"
+#include "serial/converter_table.h"
 
 namespace telvano {
 
 // The user's choices kept between runs.
 struct Settings {
-  bool rtsHandshake = false;  // RadioGroup1 item 1 ("RTS"); otherwise item 0 ("CTS")
-  bool virtualCom = false;    // CheckBox1, "virtual  (USB)"
+  // As TransferOptions holds them: the converter in use, and RadioGroup1's
+  // RS-232 choice, kept while CheckBox1's converter is in use.
+  ConverterType converter = kDefaultConverter;
+  ConverterType rs232Handshake = kDefaultConverter;
   bool multiBlocks = false;   // CheckBox2, "multi blocks"
   std::string portName;
 };
 
 // The bytes of "TELVANO.ini": one flags byte and the port name ended by 00.
-//   bit 0  rtsHandshake
-//   bit 1  virtualCom
-//   bit 2  multiBlocks
-//   bit 5  always set when written; the other bits are written clear, and
-//          no bit but 0 to 2 is looked at when read.
+//   bits 0-1  the converter: its row's settingsBits (converter_table.h);
+//             for CheckBox1's converter (bit 1) together with the kept
+//             RS-232 choice's (bit 0: RTS, clear: CTS)
+//   bit 2     multiBlocks
+//   bit 5     always set when written; the other bits are written clear, and
+//             no bit but 0 to 2 is looked at when read.
 // An empty file decodes to nothing (the window keeps its designed state).
 std::vector<uint8_t> EncodeSettings(const Settings& settings);
 std::optional<Settings> DecodeSettings(const std::vector<uint8_t>& bytes);

@@ -1,54 +1,46 @@
 #include "serial/converter.h"
 
+#include "serial/converter_table.h"
+
 namespace telvano {
 
 namespace {
-constexpr bool kRtsOff = false;
-constexpr bool kRtsOn = true;
-constexpr bool kCtsFlowOff = false;
-constexpr bool kCtsFlowOn = true;
+
+bool SetLine(SerialLink& link, const ConverterLine& line) {
+  return link.set_line(line.speed, line.rtsOn, line.ctsFlow);
+}
+
+// A pause of 0 is no pause: the converters that need none see no sleep.
+void Pause(const std::function<void(int)>& sleepMs, int milliseconds) {
+  if (milliseconds > 0) sleepMs(milliseconds);
+}
+
 }  // namespace
 
-int32_t OpeningSpeed(ConverterType type) {
-  return type == ConverterType::VirtualCom ? kMidiSpeed : kConverterReadSpeed;
-}
+int32_t OpeningSpeed(ConverterType type) { return ConverterRowOf(type).openingSpeed; }
 
 // A port that refuses a line change is still the port the user chose, and
 // the transfer will show it; the opening's result is only passed on, for the
 // owner to say so.
 bool ApplyReceiveLine(SerialLink& link, ConverterType type) {
-  switch (type) {
-    case ConverterType::VirtualCom:
-      return link.set_line(kMidiSpeed, kRtsOff, kCtsFlowOff);
-    case ConverterType::CtsHandshake:
-      return link.set_line(kConverterReadSpeed, kRtsOff, kCtsFlowOn);
-    case ConverterType::RtsHandshake:
-      return link.set_line(kConverterReadSpeed, kRtsOff, kCtsFlowOff);
-  }
-  return false;
+  return SetLine(link, ConverterRowOf(type).reading);
 }
 
 void EnterWriteLine(SerialLink& link, ConverterType type,
                     const std::function<void(int)>& sleepMs) {
-  if (type != ConverterType::RtsHandshake) return;
-  link.set_line(kRtsConverterWriteSpeed, kRtsOn, kCtsFlowOff);
-  sleepMs(300);
+  const ConverterRow& row = ConverterRowOf(type);
+  if (!row.switchesForWrite) return;
+  SetLine(link, row.writing);
+  Pause(sleepMs, row.settleBeforeWriteMs);
 }
 
 void LeaveWriteLine(SerialLink& link, ConverterType type,
                     const std::function<void(int)>& sleepMs) {
-  switch (type) {
-    case ConverterType::RtsHandshake:
-      sleepMs(200);
-      link.set_line(kConverterReadSpeed, kRtsOff, kCtsFlowOff);
-      sleepMs(300);
-      break;
-    case ConverterType::CtsHandshake:
-      link.set_line(kConverterReadSpeed, kRtsOff, kCtsFlowOn);
-      break;
-    case ConverterType::VirtualCom:
-      break;
-  }
+  const ConverterRow& row = ConverterRowOf(type);
+  if (!row.restoresAfterWrite) return;
+  Pause(sleepMs, row.drainAfterWriteMs);
+  SetLine(link, row.reading);
+  Pause(sleepMs, row.settleAfterWriteMs);
 }
 
 }  // namespace telvano

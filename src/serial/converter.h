@@ -7,9 +7,10 @@
 
 namespace telvano {
 
-// The three kinds of MIDI-to-serial converter the tool can drive. They differ
-// in speed and in how they use RTS and CTS; every other line setting is the
-// one open_port makes.
+// The kinds of MIDI-to-serial converter the tool can drive. They differ in
+// speed and in how they use RTS and CTS; every other line setting is the one
+// open_port makes. What each one is and does is its row of kConverterTable
+// (converter_table.h); the steps below follow the row.
 enum class ConverterType {
   VirtualCom,    // USB converter seen as a serial port, native MIDI speed
   CtsHandshake,  // RS-232, holds CTS off while its buffer is full

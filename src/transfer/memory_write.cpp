@@ -126,7 +126,7 @@ void StartWrite(TransferContext& ctx) {
     return;
   }
 
-  EnterWriteLine(ctx.link, ctx.options.converter(), ctx.sleep);
+  EnterWriteLine(ctx.link, ctx.options.converter, ctx.sleep);
 
   // Running from here on: no chunk may leave before the line is switched.
   // The plan stays; the counts start afresh.
@@ -170,7 +170,7 @@ std::optional<ConverterType> SendNextChunk(TransferContext& ctx) {
     ctx.events.writeEnded(outcome);
     // The controls come back with the finish, once the line is put back:
     // a dump armed before that would run on the write's line settings.
-    return ctx.options.converter();
+    return ctx.options.converter;
   }
   // The wait's end sends the next chunk; nothing sends it sooner.
   if (s.Write.waiting) return std::nullopt;

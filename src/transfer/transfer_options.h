@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "serial/converter.h"
+#include "serial/converter_table.h"
 
 namespace telvano {
 
@@ -22,12 +22,16 @@ struct TransferOptions {
   // A dump may come in several blocks: its end is two seconds of silence,
   // not the first F7, and a write sends the whole data ("multi blocks").
   bool multiBlocks = false;
-  // The USB converter at MIDI speed ("virtual  (USB)").
-  bool virtualCom = false;
-  // The handshake of the RS-232 converters: RTS, else CTS. It is kept while
-  // the USB converter is chosen, since turning that off goes back to it and
-  // the settings file stores both.
-  bool rtsHandshake = false;
+  // The converter the line is driven for: the one field the opening, the
+  // write, the settings file and the command line read.
+  ConverterType converter = kDefaultConverter;
+  // The RS-232 converter RadioGroup1 shows (a RadioGroup1Item row of the
+  // table). While one of those is in use it is `converter` itself; while the
+  // USB converter (CheckBox1) is, it keeps the RS-232 choice, since clearing
+  // the box goes back to it and the settings file stores it meanwhile. Set
+  // both through ChooseConverter unless the window's order of clicks
+  // matters (option_controls).
+  ConverterType rs232Handshake = kDefaultConverter;
   // What the next opening uses, whole; the window's port box shows it.
   std::string portName;
   // A write waits this long after each block has left the line before it
@@ -49,13 +53,13 @@ struct TransferOptions {
   // seconds; bytes that come before it are captured as always.
   int expectedDumpBlocks = 0;
 
-  // The converter the line is driven for.
-  ConverterType converter() const {
-    if (virtualCom) return ConverterType::VirtualCom;
-    return rtsHandshake ? ConverterType::RtsHandshake : ConverterType::CtsHandshake;
-  }
-
   bool operator==(const TransferOptions&) const = default;
 };
+
+// Uses `type` from now on; an RS-232 type becomes the kept choice too.
+inline void ChooseConverter(TransferOptions& options, ConverterType type) {
+  options.converter = type;
+  if (IsRadioGroupConverter(type)) options.rs232Handshake = type;
+}
 
 }  // namespace telvano

@@ -9,6 +9,8 @@
 #include <QAbstractItemView>
 #include <QTimer>
 
+#include <vector>
+
 #include "transfer/reset_transfer.h"
 #include "commands/converter_controls.h"
 #include "ui/auto_size_label.h"
@@ -105,19 +107,25 @@ void TForm1::buildControls() {
   Bt_Pace = MakeButton("Bt_Pace", "write pace...", {400, 337, 89, 21}, this);
   Bt_Pace->setAutoDefault(false);
 
-  CheckBox1 = Named(new QCheckBox(QStringLiteral("virtual  (USB)"), this), "CheckBox1");
+  CheckBox1 = Named(new QCheckBox(QString::fromLatin1(CheckBox1Converter().controlText), this),
+                    "CheckBox1");
   CheckBox1->setGeometry(24, 336, 97, 17);
 
   Panel1 = Named(new BevelFrame({BevelFrame::Edge::Lowered, BevelFrame::Edge::Raised}, this),
                  "Panel1");
   Panel1->setGeometry(16, 360, 473, 73);
 
-  RadioGroup1 = Named(new RadioGroup({QStringLiteral("CTS"), QStringLiteral("RTS")}, Panel1),
-                      "RadioGroup1");
+  // The RS-232 converters of the table, in its order.
+  QStringList handshakes;
+  for (const ConverterRow& row : kConverterTable) {
+    if (row.control == ConverterControl::RadioGroup1Item) handshakes << QString::fromLatin1(row.controlText);
+  }
+  RadioGroup1 = Named(new RadioGroup(handshakes, Panel1), "RadioGroup1");
   RadioGroup1->setGeometry(16, 6, 73, 57);
-  RadioGroup1->setItemIndex(0);
+  RadioGroup1->setItemIndex(RadioItemOf(kDefaultConverter));
 
-  Label1 = MakeLabel("Label1", QString::fromLatin1(kLabelCtsHandshake), {104, 29, 202, 16}, Panel1);
+  Label1 = MakeLabel("Label1", QString::fromLatin1(ConverterRowOf(kDefaultConverter).label),
+                     {104, 29, 202, 16}, Panel1);
   Label1->setFont(BoldSansFont(13));
   Colour(Label1, kGreen);
   Label1->setDesignGeometry(104, 29, 202, 16);  // again, for the bold font's widths
@@ -177,12 +185,12 @@ void TForm1::setTabOrder() {
   // The focus starts on "Open port", the first thing to do, and not on Exit,
   // which an Enter pressed right after the start would set off.
   // Panel1 holds RadioGroup1 alone among the controls that take the focus.
-  QWidget* order[] = {Button4,   Button_Open, Button2,
-                      Button1,   Bt_Load,     Bt_Store,
-                      Button_Send, Edit_Data, SpinEdit_Pause, Bt_Pace, ComboBox2, Button3,
-                      RadioGroup1->item(0), RadioGroup1->item(1), ComboBox1,
-                      CheckBox1, CheckBox2,   CheckBox3, Memo};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+  std::vector<QWidget*> order = {Button4,   Button_Open, Button2,
+                                 Button1,   Bt_Load,     Bt_Store,
+                                 Button_Send, Edit_Data, SpinEdit_Pause, Bt_Pace, ComboBox2, Button3};
+  for (int item = 0; RadioGroup1->item(item) != nullptr; ++item) order.push_back(RadioGroup1->item(item));
+  order.insert(order.end(), {ComboBox1, CheckBox1, CheckBox2, CheckBox3, Memo});
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
   Button_Open->setFocus();
 }
 

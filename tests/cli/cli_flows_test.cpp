@@ -136,7 +136,7 @@ TEST_F(CliFlows, PortAndConverterComeFromTheWindowsSettingsWhichStayAsTheyWere) 
   startSim({"--blocks", "1", "--block-size", "500", "--rate", "10x", "--save-sent",
             file("sent.syx").string(), "--dump-after", "0.8"});
   Settings stored;
-  stored.virtualCom = true;
+  stored.converter = ConverterType::VirtualCom;
   stored.portName = port;
   const fs::path settings = folder.path() / "config" / "telvano" / SettingsFile::kFileName;
   fs::create_directories(settings.parent_path());

@@ -94,7 +94,7 @@ TEST_F(ControlEventsTest, ADumpHoldsTheCommandsBackAndItsEndGivesSaveAndDumpBack
 
 TEST_F(ControlEventsTest, OpeningAndClosingShowThePortAndGiveEveryCommandBack) {
   options.portName = "ttyUSB0";
-  options.virtualCom = true;
+  options.converter = ConverterType::VirtualCom;
   ASSERT_TRUE(OpenPort(ctx));
   const std::vector<std::string> opened = front.events;
   ASSERT_GE(opened.size(), 4u);

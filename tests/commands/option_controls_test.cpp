@@ -9,6 +9,7 @@
 #include "support/fake_window.h"
 #include "commands/converter_controls.h"
 #include "transfer/transfer_options.h"
+#include "support/options_builder.h"
 
 namespace telvano {
 
@@ -19,8 +20,7 @@ using Handler = void (*)(WindowOps&, TransferOptions&);
 TransferOptions Options(bool multi, bool virtualCom, bool rts) {
   TransferOptions o;
   o.multiBlocks = multi;
-  o.virtualCom = virtualCom;
-  o.rtsHandshake = rts;
+  SetWindowConverter(o, virtualCom, rts);
   o.portName = "ttyUSB0";
   return o;
 }
@@ -107,11 +107,11 @@ TEST(ShowOptions, ControlsReadBackAsTheOptionsShown) {
     ShowOptions(window, shown);
     EXPECT_EQ(window.effects,
               (std::vector<std::string>{
-                  std::string("index RadioGroup1=") + (shown.rtsHandshake ? "1" : "0"),
-                  std::string("check CheckBox1=") + (shown.virtualCom ? "1" : "0"),
+                  std::string("index RadioGroup1=") + (RtsKept(shown) ? "1" : "0"),
+                  std::string("check CheckBox1=") + (UsbChosen(shown) ? "1" : "0"),
                   std::string("check CheckBox2=") + (shown.multiBlocks ? "1" : "0")}));
 
-    TransferOptions read = Options(!shown.multiBlocks, !shown.virtualCom, !shown.rtsHandshake);
+    TransferOptions read = Options(!shown.multiBlocks, !UsbChosen(shown), !RtsKept(shown));
     RadioGroup1Click(window, read);
     CheckBox1Click(window, read);
     CheckBox2Click(window, read);

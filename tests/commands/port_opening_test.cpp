@@ -11,6 +11,7 @@
 #include "support/transfer_fixture.h"
 #include "transfer/reset_transfer.h"
 #include "commands/port_opening.h"
+#include "support/options_builder.h"
 
 namespace telvano {
 
@@ -166,8 +167,7 @@ class ConverterOpenTest : public ::testing::TestWithParam<ConverterCase>, public
 TEST_P(ConverterOpenTest, OpensWithTheConverterSettings) {
   const ConverterCase& c = GetParam();
   options.portName = "ttyUSB0";
-  options.virtualCom = c.virtualCom;
-  options.rtsHandshake = c.rtsHandshake;
+  SetWindowConverter(options, c.virtualCom, c.rtsHandshake);
   window.texts[Control::Label1] = "as chosen";
 
   Button_OpenClick(ctx);
@@ -218,8 +218,7 @@ TEST(RtsLineNotSetTest, SaidOnceAtTheOpeningForTheRtsConverterOnly) {
     SCOPED_TRACE(::testing::Message() << c.virtualCom << c.rtsHandshake << c.lineTaken);
     TransferFixture f;
     f.options.portName = "ttyUSB0";
-    f.options.virtualCom = c.virtualCom;
-    f.options.rtsHandshake = c.rtsHandshake;
+    SetWindowConverter(f.options, c.virtualCom, c.rtsHandshake);
     f.link.setLineResult = c.lineTaken;
     Button_OpenClick(f.ctx);
     EXPECT_TRUE(f.state.PortOpen);

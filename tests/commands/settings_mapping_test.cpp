@@ -43,7 +43,7 @@ TEST(SettingsOfTheOptions, WhatOneRunWritesTheNextReadsBack) {
     }
     SettingsFile file;
     TransferOptions read =
-        MakeOptions(!written.multiBlocks, !written.virtualCom, !written.rtsHandshake, "stale");
+        MakeOptions(!written.multiBlocks, !UsbChosen(written), !RtsKept(written), "stale");
     ReadSettings(file, window, read);
     EXPECT_EQ(read, written);
   }
@@ -54,13 +54,13 @@ TEST(SettingsOfTheOptions, MapBothWaysWithoutAFile) {
     SCOPED_TRACE(o.portName);
     const Settings settings = SettingsFromOptions(o);
     EXPECT_EQ(settings.multiBlocks, o.multiBlocks);
-    EXPECT_EQ(settings.virtualCom, o.virtualCom);
-    EXPECT_EQ(settings.rtsHandshake, o.rtsHandshake);
+    EXPECT_EQ(settings.converter, o.converter);
+    EXPECT_EQ(settings.rs232Handshake, o.rs232Handshake);
     EXPECT_EQ(settings.portName, o.portName);
 
     const std::optional<Settings> decoded = DecodeSettings(EncodeSettings(settings));
     ASSERT_TRUE(decoded.has_value());
-    TransferOptions back = MakeOptions(!o.multiBlocks, !o.virtualCom, !o.rtsHandshake, "stale");
+    TransferOptions back = MakeOptions(!o.multiBlocks, !UsbChosen(o), !RtsKept(o), "stale");
     ApplySettings(*decoded, back);
     EXPECT_EQ(back, o);
   }

@@ -11,6 +11,7 @@
 #include "commands/settings_mapping.h"
 #include "files/settings_file.h"
 #include "support/fake_window.h"
+#include "support/options_builder.h"
 
 namespace telvano {
 
@@ -69,15 +70,14 @@ TEST_P(SettingsRead, SetsOptionsAndControlsInOrderAndReadsTheWholeName) {
   const ReadCase& c = GetParam();
   WriteBytes(iniPath(), c.in);
   // Every option the opposite of the file's, so each one must be taken.
-  options.rtsHandshake = c.radioIndex != 1;
-  options.virtualCom = !c.virtualCom;
+  SetWindowConverter(options, !c.virtualCom, c.radioIndex != 1);
   options.multiBlocks = !c.multiBlocks;
   options.portName = "stale";
 
   ReadSettings(settings, window, options);
 
-  EXPECT_EQ(options.rtsHandshake, c.radioIndex == 1);
-  EXPECT_EQ(options.virtualCom, c.virtualCom);
+  EXPECT_EQ(RtsKept(options), c.radioIndex == 1);
+  EXPECT_EQ(UsbChosen(options), c.virtualCom);
   EXPECT_EQ(options.multiBlocks, c.multiBlocks);
   EXPECT_EQ(options.portName, c.portName);
   EXPECT_EQ(window.effects, (std::vector<std::string>{
@@ -139,8 +139,7 @@ TEST_P(SettingsWrite, WritesFlagsNameAndTerminatorOnly) {
   ASSERT_TRUE(window.effects.empty());
   // A longer file from an earlier run is replaced, not overwritten in part.
   WriteBytes(iniPath(), Cat({{0x27}, Text("/dev/serial/by-id/some-long-name"), {0x00}}));
-  options.rtsHandshake = c.rtsHandshake;
-  options.virtualCom = c.virtualCom;
+  SetWindowConverter(options, c.virtualCom, c.rtsHandshake);
   options.multiBlocks = c.multiBlocks;
   options.portName = c.portName;
   const TransferOptions before = options;

@@ -56,7 +56,8 @@ class SettingsLocationTest : public testing::Test {
   fs::path previous;
   TempFolder start;
   TempFolder home;
-  const Settings chosen{true, false, true, "/dev/serial/by-id/usb-Acme_MIDI_Cable-if00-port0"};
+  const Settings chosen{ConverterType::RtsHandshake, ConverterType::RtsHandshake, true,
+                        "/dev/serial/by-id/usb-Acme_MIDI_Cable-if00-port0"};
 };
 
 TEST_F(SettingsLocationTest, WithoutAFileAtStartTheConfigFolderIsMadeOnFirstSave) {
@@ -75,7 +76,7 @@ TEST_F(SettingsLocationTest, WithoutAFileAtStartTheConfigFolderIsMadeOnFirstSave
   const std::optional<Settings> back = next.read();
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->portName, chosen.portName);
-  EXPECT_TRUE(back->rtsHandshake);
+  EXPECT_EQ(back->converter, ConverterType::RtsHandshake);
   EXPECT_TRUE(back->multiBlocks);
   EXPECT_EQ(next.directory(), configDir());
 }

@@ -53,7 +53,7 @@ struct EngineRig {
 
   // "Open port", then the timer ticks of the settling time.
   void open(bool virtualCom) {
-    options.virtualCom = virtualCom;
+    options.converter = virtualCom ? ConverterType::VirtualCom : options.rs232Handshake;
     options.portName = pty.path();
     Button_OpenClick(ctx);
     ASSERT_TRUE(state->PortOpen) << testing::PrintToString(window.log);

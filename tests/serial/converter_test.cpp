@@ -17,22 +17,28 @@ namespace telvano {
 
 namespace {
 
-TEST(ChosenConverterType, FollowsTheVirtualChoiceThenTheHandshake) {
+TEST(ChosenConverterType, AnRs232ChoiceIsKeptWhileTheUsbConverterIsUsed) {
   struct Case {
-    bool virtualCom;
-    bool rtsHandshake;
-    ConverterType type;
+    std::vector<ConverterType> chosen;  // in order
+    ConverterType converter;
+    ConverterType kept;
   };
   const Case cases[] = {
-      {true, false, ConverterType::VirtualCom},    {true, true, ConverterType::VirtualCom},
-      {false, false, ConverterType::CtsHandshake}, {false, true, ConverterType::RtsHandshake},
+      {{}, ConverterType::CtsHandshake, ConverterType::CtsHandshake},
+      {{ConverterType::RtsHandshake}, ConverterType::RtsHandshake, ConverterType::RtsHandshake},
+      {{ConverterType::RtsHandshake, ConverterType::VirtualCom}, ConverterType::VirtualCom,
+       ConverterType::RtsHandshake},
+      {{ConverterType::VirtualCom, ConverterType::CtsHandshake}, ConverterType::CtsHandshake,
+       ConverterType::CtsHandshake},
+      {{ConverterType::RtsHandshake, ConverterType::VirtualCom, ConverterType::CtsHandshake},
+       ConverterType::CtsHandshake, ConverterType::CtsHandshake},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.virtualCom << " " << c.rtsHandshake);
+    SCOPED_TRACE(testing::Message() << c.chosen.size() << " choices");
     TransferOptions options;
-    options.virtualCom = c.virtualCom;
-    options.rtsHandshake = c.rtsHandshake;
-    EXPECT_EQ(options.converter(), c.type);
+    for (ConverterType type : c.chosen) ChooseConverter(options, type);
+    EXPECT_EQ(options.converter, c.converter);
+    EXPECT_EQ(options.rs232Handshake, c.kept);
   }
 }
 

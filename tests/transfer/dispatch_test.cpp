@@ -58,7 +58,7 @@ TEST(Dispatch, WhileDroppingDataIsReleasedAndWritesStayStill) {
   f.link.received = {0x90, 0x3C};
   f.state.Write.running = true;
   f.state.TransferDone = true;
-  f.options.rtsHandshake = true;
+  ChooseConverter(f.options, ConverterType::RtsHandshake);
   f.ui.setDropping(true);
   f.report(SerialEvent::DataArrived);
   f.report(SerialEvent::SendDone);

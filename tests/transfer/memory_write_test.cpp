@@ -9,6 +9,7 @@
 #include "transfer/memory_write.h"
 #include "transfer/reset_transfer.h"
 #include "transfer/serial_event_dispatch.h"
+#include "support/options_builder.h"
 
 namespace telvano {
 
@@ -138,8 +139,7 @@ class WriteLineTest : public ::testing::TestWithParam<LineCase> {};
 TEST_P(WriteLineTest, SwitchesTheLineAroundTheWrite) {
   const LineCase& c = GetParam();
   WriteFixture f;
-  f.options.virtualCom = c.virtualCom;
-  f.options.rtsHandshake = c.rtsHandshake;
+  SetWindowConverter(f.options, c.virtualCom, c.rtsHandshake);
   f.load(Plain(300));
   Bt_StoreClick(f.ctx, f.window);
   // Each block takes 10 ms on the line here.
@@ -174,7 +174,7 @@ TEST(MemoryWrite, SendDoneOfNoWriteRunsNoFinish) {
   // block must not switch the line (with RTS: 500 ms of pauses) or clear
   // anything.
   WriteFixture f;
-  f.options.rtsHandshake = true;
+  ChooseConverter(f.options, ConverterType::RtsHandshake);
   f.state.TransferDone = true;
   f.state.DumpArmed = false;
   const uint8_t fc = 0xFC;
@@ -198,7 +198,7 @@ TEST(MemoryWrite, SendDoneWhileAFileIsLoadedButNotWrittenSendsNothing) {
 
 TEST(MemoryWrite, ClosingThePortMidWriteEndsItWithoutFinish) {
   WriteFixture f;
-  f.options.rtsHandshake = true;
+  ChooseConverter(f.options, ConverterType::RtsHandshake);
   f.load(Plain(1000));
   Bt_StoreClick(f.ctx, f.window);
   f.sendDone();

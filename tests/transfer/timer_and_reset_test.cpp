@@ -31,8 +31,9 @@ TEST(TransferState, InitialValues) {
 // box ticked, no port.
 TEST(TransferOptions, InitialValuesAreTheDesignedChoices) {
   const TransferOptions o;
-  EXPECT_FALSE(o.multiBlocks || o.virtualCom || o.rtsHandshake);
-  EXPECT_EQ(o.converter(), ConverterType::CtsHandshake);
+  EXPECT_FALSE(o.multiBlocks);
+  EXPECT_EQ(o.converter, ConverterType::CtsHandshake);
+  EXPECT_EQ(o.rs232Handshake, ConverterType::CtsHandshake);
   EXPECT_TRUE(o.portName.empty());
 }
 

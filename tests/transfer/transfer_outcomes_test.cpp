@@ -165,7 +165,7 @@ TEST(TransferOutcomes, ACompletedWriteReportsItsBytesAndBlocksAndItsProgressCoun
 TEST(TransferOutcomes, AStoppedWriteLeavesItsLineAndSaysHowFarItGot) {
   WriteFixture f;
   f.setMultiBlock(true);
-  f.options.rtsHandshake = true;
+  ChooseConverter(f.options, ConverterType::RtsHandshake);
   f.load(Block(300));
   Bt_StoreClick(f.ctx, f.window);
   f.sendDone();  // the first 128 bytes have left; the second chunk is on the line

@@ -1,6 +1,10 @@
 // The about window: its credits view, its help view and the link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <QEnterEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +17,7 @@
 #include "ui/about_box.h"
 #include "ui/about_link.h"
 #include "ui/help_text.h"
+#include "serial/converter_table.h"
 #include "ui/auto_size_label.h"
 #include "ui/bevel_frame.h"
 #include "telvano_version.h"
@@ -183,6 +188,34 @@ TEST_F(AboutBoxTest, LinkChangesThePointerOfTheWindowAndOpensTheAddress) {
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(about.Label3, &leave);
   EXPECT_EQ(about.cursor().shape(), Qt::ArrowCursor);
+}
+
+// The help describes the converter types in prose: one numbered line for each
+// row of the converter table, each naming its row's opening speed, and the
+// count said before them. A new row fails here until the help names it.
+TEST(AboutHelp, DescribesEachConverterOfTheTable) {
+  const char* const kCounts[] = {"", "one", "two", "three", "four", "five", "six"};
+  ASSERT_LT(kConverterTable.size(), std::size(kCounts));
+  std::vector<std::string> numbered;
+  bool countSaid = false;
+  for (const char* line : kHelpLines) {
+    const std::string text(line);
+    if (text.find(std::string("supports ") + kCounts[kConverterTable.size()] +
+                  " types of converters") != std::string::npos) {
+      countSaid = true;
+    }
+    if (text.size() > 3 && text[0] >= '1' && text[0] <= '9' && text.compare(1, 2, ". ") == 0) {
+      numbered.push_back(text);
+    }
+  }
+  EXPECT_TRUE(countSaid);
+  ASSERT_EQ(numbered.size(), kConverterTable.size());
+  for (const ConverterRow& row : kConverterTable) {
+    const std::string speed = std::to_string(row.openingSpeed) + " Bd";
+    EXPECT_TRUE(std::any_of(numbered.begin(), numbered.end(),
+                            [&](const std::string& l) { return l.find(speed) != std::string::npos; }))
+        << row.key << ": " << speed;
+  }
 }
 
 }  // namespace

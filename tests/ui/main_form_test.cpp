@@ -20,6 +20,7 @@
 #include "ui/pause_spin_box.h"
 #include "ui/radio_group.h"
 #include "ui/status_light.h"
+#include "support/options_builder.h"
 
 namespace telvano {
 
@@ -228,7 +229,7 @@ TEST_F(StartUpSettingsTest, StoredChoicesRunTheClickHandlersAndSelectThePort) {
   EXPECT_EQ(form->ComboBox1->currentIndex(), 1);
   EXPECT_EQ(log(), std::vector<std::string>{""});
   EXPECT_EQ(options.portName, "ttyUSB1");
-  EXPECT_TRUE(options.rtsHandshake && options.virtualCom && options.multiBlocks);
+  EXPECT_TRUE(RtsKept(options) && UsbChosen(options) && options.multiBlocks);
 }
 
 TEST_F(StartUpSettingsTest, PortListComesFromTheProbeInItsOrder) {

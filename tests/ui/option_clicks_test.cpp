@@ -74,9 +74,9 @@ TEST_F(OptionClicksTest, EachControlSetsItsOptionAtOnce) {
     EXPECT_EQ(form->context().options, step.after);
     EXPECT_EQ(form->Label1->text().toStdString(), step.label);
     // The options and the controls agree.
-    EXPECT_EQ(form->CheckBox1->isChecked(), step.after.virtualCom);
+    EXPECT_EQ(form->CheckBox1->isChecked(), UsbChosen(step.after));
     EXPECT_EQ(form->CheckBox2->isChecked(), step.after.multiBlocks);
-    EXPECT_EQ(form->RadioGroup1->itemIndex(), step.after.rtsHandshake ? 1 : 0);
+    EXPECT_EQ(form->RadioGroup1->itemIndex(), RtsKept(step.after) ? 1 : 0);
     EXPECT_EQ(form->ComboBox1->currentText().toStdString(), step.after.portName);
   }
 }

@@ -286,7 +286,7 @@ TEST(WindowsSettingsLocation, StartFolderFirstThenAppDataWithTheSameBytesAsOnLin
   const fs::path previous = fs::current_path();
   fs::current_path(start.path());
 
-  const Settings chosen{false, true, true, "\\\\.\\COM10"};
+  const Settings chosen{ConverterType::VirtualCom, ConverterType::CtsHandshake, true, "\\\\.\\COM10"};
   // flags 0x20 | virtual 0x02 | multi 0x04, the name, its end.
   const Bytes expected{0x26, '\\', '\\', '.', '\\', 'C', 'O', 'M', '1', '0', 0x00};
   EXPECT_EQ(EncodeSettings(chosen), expected);
@@ -302,7 +302,7 @@ TEST(WindowsSettingsLocation, StartFolderFirstThenAppDataWithTheSameBytesAsOnLin
   const std::optional<Settings> read = second.read();
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->portName, "COM3");
-  EXPECT_TRUE(read->rtsHandshake);
+  EXPECT_EQ(read->converter, ConverterType::RtsHandshake);
   EXPECT_EQ(second.directory(), Utf8Text(start.path()));
 
   fs::current_path(previous);
